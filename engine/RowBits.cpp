@@ -1,0 +1,151 @@
+#include "RowBits.h"
+
+#include <bit>
+#include <cstring>
+
+#include "Rules.h"
+
+namespace life {
+
+namespace {
+
+constexpr std::uint64_t LowBitOfEachByte = 0x0101010101010101ull;
+// Columns 2..59: the border columns never live on.
+constexpr std::uint64_t InteriorColumns = ((std::uint64_t{1} << (CellCols - 1)) - 1) & ~std::uint64_t{1};
+
+constexpr int Groups = (CellCols + 7) / 8;  // columns in groups of 8 share one byte of a row word
+constexpr int Blocks = (CellRows + 7) / 8;  // rows in blocks of 8 share one 8-byte load
+constexpr int LastBlockRows = CellRows - 8 * (Blocks - 1);
+
+std::uint64_t LoadBytes(const std::uint8_t* p, int count) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, p, static_cast<std::size_t>(count));
+    return x;
+}
+
+void StoreBytes(std::uint8_t* p, std::uint64_t x, int count) {
+    std::memcpy(p, &x, static_cast<std::size_t>(count));
+}
+
+// Each byte becomes 1 when it was nonzero, else 0.
+std::uint64_t NonzeroBytesToBits(std::uint64_t x) {
+    x |= x >> 4;
+    x |= x >> 2;
+    x |= x >> 1;
+    return x & LowBitOfEachByte;
+}
+
+// The memcpy-based loads and stores above read the byte order of the machine.
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+
+int ByteShift(int j) { return std::endian::native == std::endian::little ? 8 * j : 8 * (7 - j); }
+
+struct CountBits {
+    std::uint64_t b0, b1, b2;
+};
+
+// Bit-sliced sum of six one-bit inputs, 0..6 in three bit planes.
+inline CountBits CountSix(std::uint64_t x1, std::uint64_t x2, std::uint64_t x3, std::uint64_t x4,
+                          std::uint64_t x5, std::uint64_t x6) {
+    const std::uint64_t t1 = x1 ^ x2, s1 = t1 ^ x3, c1 = (x1 & x2) | (x3 & t1);
+    const std::uint64_t t2 = x4 ^ x5, s2 = t2 ^ x6, c2 = (x4 & x5) | (x6 & t2);
+    const std::uint64_t k = s1 & s2, tc = c1 ^ c2;
+    return {s1 ^ s2, tc ^ k, (c1 & c2) | (k & tc)};
+}
+
+// The rule as eight leaves of a multiplexer tree over the count bits:
+// leaf n is dead[n] ^ (flip[n] & alive).
+struct RuleMasks {
+    std::uint64_t dead[8];
+    std::uint64_t flip[8];
+
+    explicit RuleMasks(const RuleTable& t) {
+        for (int n = 0; n < 8; ++n) {
+            const bool s = (t.survive >> n) & 1, b = (t.born >> n) & 1;
+            dead[n] = b ? ~std::uint64_t{0} : 0;
+            flip[n] = s != b ? ~std::uint64_t{0} : 0;
+        }
+    }
+
+    inline std::uint64_t Apply(const CountBits& n, std::uint64_t alive) const {
+        std::uint64_t leaf[8];
+        for (int i = 0; i < 8; ++i) leaf[i] = dead[i] ^ (flip[i] & alive);
+        const std::uint64_t m0 = leaf[0] ^ ((leaf[0] ^ leaf[1]) & n.b0);
+        const std::uint64_t m1 = leaf[2] ^ ((leaf[2] ^ leaf[3]) & n.b0);
+        const std::uint64_t m2 = leaf[4] ^ ((leaf[4] ^ leaf[5]) & n.b0);
+        const std::uint64_t m3 = leaf[6] ^ ((leaf[6] ^ leaf[7]) & n.b0);
+        const std::uint64_t h0 = m0 ^ ((m0 ^ m1) & n.b1);
+        const std::uint64_t h1 = m2 ^ ((m2 ^ m3) & n.b1);
+        return h0 ^ ((h0 ^ h1) & n.b2);
+    }
+};
+
+}  // namespace
+
+RuleTable CurrentRuleTable() {
+    RuleTable t;
+    for (int n = 0; n <= 6; ++n) {
+        if (ContinueLifeMin <= n && n <= ContinueLifeMax) t.survive |= std::uint8_t(1u << n);
+        if (n == BornCount) t.born |= std::uint8_t(1u << n);
+    }
+    return t;
+}
+
+void PackRows(const TCellField& field, RowBits& bits) {
+    for (int r = 1; r <= CellRows; ++r) bits.Row(r) = 0;
+    for (int b = 0; b < Blocks; ++b) {
+        const int rows = b + 1 < Blocks ? 8 : LastBlockRows;
+        for (int g = 0; g < Groups; ++g) {
+            // Byte j of x gathers row 8b+j+1 of the group's (up to) eight columns.
+            std::uint64_t x = 0;
+            for (int k = 0; k < 8 && 8 * g + k < CellCols; ++k) {
+                const std::uint8_t* p = &field.bytes[CellIndex(8 * g + k + 1, 8 * b + 1)];
+                x |= NonzeroBytesToBits(LoadBytes(p, rows)) << k;
+            }
+            for (int j = 0; j < rows; ++j)
+                bits.Row(8 * b + j + 1) |= ((x >> ByteShift(j)) & 0xFF) << (8 * g);
+        }
+    }
+}
+
+void UnpackRows(const RowBits& bits, TCellField& field) {
+    for (int b = 0; b < Blocks; ++b) {
+        const int rows = b + 1 < Blocks ? 8 : LastBlockRows;
+        for (int g = 0; g < Groups; ++g) {
+            std::uint64_t x = 0;
+            for (int j = 0; j < rows; ++j)
+                x |= ((bits.Row(8 * b + j + 1) >> (8 * g)) & 0xFF) << ByteShift(j);
+            for (int k = 0; k < 8 && 8 * g + k < CellCols; ++k)
+                StoreBytes(&field.bytes[CellIndex(8 * g + k + 1, 8 * b + 1)],
+                           (x >> k) & LowBitOfEachByte, rows);
+        }
+    }
+}
+
+void StepRows(const RowBits& from, RowBits& to, const RuleTable& rules) {
+    const RuleMasks masks(rules);
+    const std::uint64_t* odd = from.odd.data() + RowBits::Pad;
+    const std::uint64_t* even = from.even.data() + RowBits::Pad;
+    std::uint64_t* newOdd = to.odd.data() + RowBits::Pad;
+    std::uint64_t* newEven = to.even.data() + RowBits::Pad;
+
+    // Odd row 2k+1: rows 2k and 2k+2 are even, their column c-1 is a neighbour.
+    newOdd[0] = 0;
+    for (int k = 1; k <= 66; ++k) {
+        const CountBits n = CountSix(odd[k - 1], odd[k + 1], even[k], even[k + 1], even[k] << 1,
+                                     even[k + 1] << 1);
+        newOdd[k] = masks.Apply(n, odd[k]) & InteriorColumns;
+    }
+    newOdd[67] = 0;  // row 135
+
+    // Even row 2k: rows 2k-1 and 2k+1 are odd, their column c+1 is a neighbour.
+    newEven[1] = 0;  // row 2
+    for (int k = 2; k <= 66; ++k) {
+        const CountBits n = CountSix(even[k - 1], even[k + 1], odd[k - 1], odd[k], odd[k - 1] >> 1,
+                                     odd[k] >> 1);
+        newEven[k] = masks.Apply(n, even[k]) & InteriorColumns;
+    }
+    newEven[67] = 0;  // row 134
+}
+
+}  // namespace life

@@ -1,0 +1,44 @@
+// The field in bit form for the fast step: one 64-bit word per row, bit c-1
+// for column c. Odd and even rows are kept apart so that each half is stepped
+// by one uniform loop (their neighbours in the next column lie on opposite sides).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "CellField.h"
+
+namespace life {
+
+struct RowBits {
+    // Two zero words of padding at each end so that rows r-2..r+2 are always readable.
+    static constexpr int Pad = 2;
+    static constexpr int OddRows = (CellRows + 1) / 2;  // rows 1, 3, ..., 135
+    static constexpr int EvenRows = CellRows / 2;       // rows 2, 4, ..., 134
+
+    // odd[Pad + k] is row 2k+1; even[Pad + k] is row 2k (k >= 1).
+    alignas(64) std::array<std::uint64_t, OddRows + 2 * Pad> odd{};
+    alignas(64) std::array<std::uint64_t, EvenRows + 1 + 2 * Pad> even{};
+
+    std::uint64_t Row(int r) const { return r % 2 ? odd[Pad + r / 2] : even[Pad + r / 2]; }
+    std::uint64_t& Row(int r) { return r % 2 ? odd[Pad + r / 2] : even[Pad + r / 2]; }
+};
+
+// The live-neighbour counts that make a cell live, for the current rule values.
+struct RuleTable {
+    std::uint8_t survive = 0;  // bit n set: a live cell with n neighbours lives on
+    std::uint8_t born = 0;     // bit n set: a dead cell with n neighbours is born
+};
+
+// Reads ContinueLifeMin, ContinueLifeMax and BornCount (any values).
+RuleTable CurrentRuleTable();
+
+// Any nonzero byte counts as alive.
+void PackRows(const TCellField& field, RowBits& bits);
+// Writes 0 and 1 bytes.
+void UnpackRows(const RowBits& bits, TCellField& field);
+
+// One generation from `from` into `to` (they must differ).
+void StepRows(const RowBits& from, RowBits& to, const RuleTable& rules);
+
+}  // namespace life

@@ -1,0 +1,108 @@
+#include "CommandLine.h"
+
+#include <charconv>
+#include <sstream>
+
+namespace cli {
+
+const std::vector<CommandSpec>& Commands() {
+    static const std::vector<CommandSpec> commands = {
+        {"step",
+         {"FILE"},
+         "Load a pattern file (rules and cells), advance it and write the result.",
+         {{"-n", "N", "generations to advance, 0 to 1000000000 (default 1)"},
+          {"-o", "OUT", "write the pattern to OUT instead of standard output"}}},
+        {"random",
+         {},
+         "Write the K-th random field made after start, with the rules 3 3 2.",
+         {{"--nth", "K", "which field, 1 to 1000000 (default 1)"},
+          {"-o", "OUT", "write the pattern to OUT instead of standard output"}}},
+        {"render",
+         {"FILE"},
+         "Draw a pattern file's field as the window shows it, a 1080 x 675 PNG.",
+         {{"-o", "OUT.png", "the picture file to write (required)"}}},
+    };
+    return commands;
+}
+
+std::string ToolUsage() {
+    std::ostringstream out;
+    out << "Usage: tambris-cli COMMAND [OPTIONS]\n"
+           "Batch tool for the hexagonal Life fields of Tambris.\n\nCommands:\n";
+    for (const CommandSpec& command : Commands()) out << "  " << command.name << "\t" << command.summary << "\n";
+    out << "\nRun 'tambris-cli COMMAND --help' for the options of a command.\n";
+    return out.str();
+}
+
+std::string CommandUsage(const CommandSpec& command) {
+    std::ostringstream out;
+    out << "Usage: tambris-cli " << command.name;
+    for (const std::string& name : command.positional) out << " " << name;
+    for (const OptionSpec& option : command.options) out << " [" << option.name << " " << option.valueName << "]";
+    out << "\n" << command.summary << "\n\nOptions:\n";
+    for (const OptionSpec& option : command.options)
+        out << "  " << option.name << " " << option.valueName << "\t" << option.help << "\n";
+    out << "  --help\tshow this help\n";
+    return out.str();
+}
+
+std::optional<std::string> ParsedCommand::Option(const std::string& name) const {
+    const auto it = options.find(name);
+    if (it == options.end()) return std::nullopt;
+    return it->second;
+}
+
+std::uint64_t ParsedCommand::Number(const std::string& name, std::uint64_t fallback, std::uint64_t least,
+                                    std::uint64_t most) const {
+    const auto text = Option(name);
+    if (!text) return fallback;
+    std::uint64_t value = 0;
+    const char* end = text->data() + text->size();
+    const auto [rest, error] = std::from_chars(text->data(), end, value);
+    if (text->empty() || error != std::errc() || rest != end || value < least || value > most)
+        throw UsageError{"invalid value for " + name + ": '" + *text + "' (expected " +
+                             std::to_string(least) + " to " + std::to_string(most) + ")",
+                         CommandUsage(*command)};
+    return value;
+}
+
+ParsedCommand ParseCommandLine(const std::vector<std::string>& args) {
+    ParsedCommand parsed;
+    if (args.empty()) throw UsageError{"no command given", ToolUsage()};
+    if (args[0] == "--help" || args[0] == "-h") {
+        parsed.help = true;
+        return parsed;
+    }
+    for (const CommandSpec& command : Commands())
+        if (command.name == args[0]) parsed.command = &command;
+    if (!parsed.command) throw UsageError{"unknown command '" + args[0] + "'", ToolUsage()};
+
+    const CommandSpec& command = *parsed.command;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            parsed.help = true;
+            return parsed;
+        }
+        if (arg.size() > 1 && arg[0] == '-') {
+            const OptionSpec* spec = nullptr;
+            for (const OptionSpec& option : command.options)
+                if (option.name == arg) spec = &option;
+            if (!spec) throw UsageError{"unknown option '" + arg + "'", CommandUsage(command)};
+            if (i + 1 >= args.size())
+                throw UsageError{"option " + arg + " needs a value", CommandUsage(command)};
+            if (parsed.options.count(arg))
+                throw UsageError{"option " + arg + " given twice", CommandUsage(command)};
+            parsed.options[arg] = args[++i];
+            continue;
+        }
+        if (parsed.arguments.size() >= command.positional.size())
+            throw UsageError{"unexpected argument '" + arg + "'", CommandUsage(command)};
+        parsed.arguments.push_back(arg);
+    }
+    if (parsed.arguments.size() < command.positional.size())
+        throw UsageError{"missing " + command.positional[parsed.arguments.size()], CommandUsage(command)};
+    return parsed;
+}
+
+}  // namespace cli

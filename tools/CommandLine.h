@@ -1,0 +1,52 @@
+// The batch tool's commands and options, kept in one table that both parses
+// the arguments and prints the usage.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct OptionSpec {
+    std::string name;       // "-n", "--nth"
+    std::string valueName;  // "N"
+    std::string help;
+};
+
+struct CommandSpec {
+    std::string name;
+    std::vector<std::string> positional;  // names of the required arguments
+    std::string summary;
+    std::vector<OptionSpec> options;
+};
+
+const std::vector<CommandSpec>& Commands();
+
+std::string ToolUsage();
+std::string CommandUsage(const CommandSpec& command);
+
+// A bad command line: the message, then the usage, then exit status 2.
+struct UsageError {
+    std::string message;
+    std::string usage;
+};
+
+struct ParsedCommand {
+    const CommandSpec* command = nullptr;  // null with `help` set: the tool's own help
+    bool help = false;
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> options;
+
+    std::optional<std::string> Option(const std::string& name) const;
+    // The option as a whole number in [least, most], or `fallback` when absent.
+    std::uint64_t Number(const std::string& name, std::uint64_t fallback, std::uint64_t least,
+                         std::uint64_t most) const;
+};
+
+// Throws UsageError.
+ParsedCommand ParseCommandLine(const std::vector<std::string>& args);
+
+}  // namespace cli

@@ -1,0 +1,51 @@
+// Where each cell lies in the 1080 x 675 field picture, and its colours.
+// Cell (c, r) is a flat-topped hexagon 12 pixels wide and 10 high whose left
+// corner is at x0 = 18 (c - 1), plus 9 on even rows, on the middle line
+// y0 = 5 (r - 1). Pure geometry, so it is tested without a window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "CellField.h"
+
+namespace hexgeom {
+
+inline constexpr int PictureWidth = life::CellCols * 18;   // 1080
+inline constexpr int PictureHeight = life::CellRows * 5;   // 675
+
+// The vertices relative to (x0, y0), drawn in this order and closed on vertex 0.
+inline constexpr std::array<std::int8_t, 6> HexDX = {0, 3, 9, 12, 9, 3};
+inline constexpr std::array<std::int8_t, 6> HexDY = {0, 5, 5, 0, -5, -5};
+inline constexpr int PolygonPoints = 7;
+
+constexpr int CellLeftX(int c, int r) { return 18 * (c - 1) + (r % 2 == 0 ? 9 : 0); }
+constexpr int CellMiddleY(int r) { return 5 * (r - 1); }
+
+struct PointD {
+    double X = 0;
+    double Y = 0;
+};
+
+struct PointI {
+    int x = 0;
+    int y = 0;
+};
+
+constexpr PointD CellCenter(int c, int r) {
+    return {static_cast<double>(CellLeftX(c, r) + 6), static_cast<double>(CellMiddleY(r))};
+}
+
+// Vertex k (0..6; 6 is vertex 0 again) of the polygon of cell (c, r).
+constexpr PointI CellVertex(int c, int r, int k) {
+    const int i = k % 6;
+    return {CellLeftX(c, r) + HexDX[i], CellMiddleY(r) + HexDY[i]};
+}
+
+// Colours as 0xRRGGBB.
+inline constexpr std::uint32_t MoneyGreen = 0xC0DCC0;  // dead cells and the picture ground
+inline constexpr std::uint32_t Purple = 0x800080;      // live cells
+inline constexpr std::uint32_t Green = 0x008000;       // cell outlines
+inline constexpr std::uint32_t Black = 0x000000;       // frame of the picture ground
+
+}  // namespace hexgeom
