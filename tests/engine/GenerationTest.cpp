@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "RowBits.h"
+#include "TestFields.h"
+
+using namespace testing_fields;
+
+namespace {
+
+struct NeighbourCase {
+    const char* name;
+    int c, r;
+    const char* neighbours;  // in storage order
+};
+
+// The six neighbours: own column r-2, r-1, r+1, r+2, and the next column over
+// at r-1 and r+1, to the left for odd rows and to the right for even rows.
+class Neighbours : public ::testing::TestWithParam<NeighbourCase> {};
+
+TEST_P(Neighbours, AreExactlyTheSixCellsThatMakeABirth) {
+    // With BornCount 1, a single live cell gives birth to precisely its neighbours.
+    RulesGuard rules(7, 7, 1);
+    const NeighbourCase& t = GetParam();
+    life::TCellField field;
+    field(t.c, t.r) = 1;
+    EXPECT_EQ(CellsOf(ReferenceStep(field)), t.neighbours);
+    life::NextGeneration(field);
+    EXPECT_EQ(CellsOf(field), t.neighbours);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OddAndEvenRows, Neighbours,
+    ::testing::Values(NeighbourCase{"OddRow", 10, 11, "9 10, 9 12, 10 9, 10 10, 10 12, 10 13"},
+                      NeighbourCase{"EvenRow", 10, 10, "10 8, 10 9, 10 11, 10 12, 11 9, 11 11"},
+                      NeighbourCase{"OddRowNearLeftBorder", 2, 5, "2 3, 2 4, 2 6, 2 7"},
+                      NeighbourCase{"EvenRowNearRightBorder", 59, 6, "59 4, 59 5, 59 7, 59 8"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StepCase {
+    const char* name;
+    int min, max, born;
+    const char* before;
+    const char* after;
+};
+
+class Steps : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(Steps, GiveTheExpectedNextField) {
+    const StepCase& t = GetParam();
+    RulesGuard rules(t.min, t.max, t.born);
+    life::TCellField field = FieldOf(t.before);
+    life::NextGeneration(field);
+    EXPECT_EQ(CellsOf(field), t.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, Steps,
+    ::testing::Values(
+        StepCase{"EmptyStaysEmpty", 3, 3, 2, "", ""},
+        StepCase{"LoneCellDies", 3, 3, 2, "20 20", ""},
+        StepCase{"PairBecomesPartnerPair", 3, 3, 2, "10 10, 10 12", "10 11, 11 11"},
+        StepCase{"PartnerPairReturns", 3, 3, 2, "10 11, 11 11", "10 10, 10 12"},
+        StepCase{"TriangleFlips", 3, 3, 2, "10 10, 10 11, 10 12", "10 9, 10 13, 11 11"},
+        StepCase{"TriangleReturns", 3, 3, 2, "10 9, 10 13, 11 11", "10 10, 10 11, 10 12"},
+        StepCase{"BorderCellDiesAndPartnerBirths", 3, 3, 2, "1 10, 2 10", "2 9, 2 11"},
+        StepCase{"MinAboveMaxNothingSurvives", 3, 2, 9, "10 10, 10 11, 10 12, 11 11", ""},
+        StepCase{"NegativeBornCountBirthsNothing", -1, 6, -1, "10 10", "10 10"},
+        StepCase{"CornersAndEdgesAllDie", 0, 6, 7, "1 1, 60 135, 1 135, 60 1, 30 2, 30 134", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NextGeneration, BornCountZeroFillsTheInteriorOfAnEmptyField) {
+    RulesGuard rules(3, 3, 0);
+    life::TCellField field;
+    life::NextGeneration(field);
+    for (int c = 1; c <= life::CellCols; ++c)
+        for (int r = 1; r <= life::CellRows; ++r)
+            ASSERT_EQ(field(c, r), (c >= 2 && c <= 59 && r >= 3 && r <= 133) ? 1 : 0) << c << " " << r;
+}
+
+TEST(NextGeneration, TreatsAnyNonzeroByteAsAliveAndWritesOnlyZeroAndOne) {
+    RulesGuard rules(3, 3, 2);
+    life::TCellField field = FieldOf("10 10");
+    field(10, 12) = 0xFF;
+    life::NextGeneration(field);
+    EXPECT_EQ(CellsOf(field), "10 11, 11 11");
+    for (auto b : field.bytes) ASSERT_LE(b, 1);
+}
+
+// The fast step against the one-cell rule: every rule combination with values
+// 0..6 and some beyond, over random fields of several densities, many generations.
+TEST(NextGeneration, MatchesTheOneCellRuleForEveryRule) {
+    RulesGuard guard;
+    std::mt19937 random(12345);
+    const int values[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7};
+    for (int min : values) {
+        for (int max : values) {
+            for (int born : values) {
+                life::ContinueLifeMin = min;
+                life::ContinueLifeMax = max;
+                life::BornCount = born;
+                life::TCellField field;
+                const unsigned density = 1 + random() % 6;  // 1/7 .. 6/7 alive
+                for (auto& b : field.bytes) b = random() % 7 < density ? 1 : 0;
+                for (int generation = 0; generation < 4; ++generation) {
+                    const life::TCellField expected = ReferenceStep(field);
+                    life::NextGeneration(field);
+                    ASSERT_EQ(field, expected) << "rules " << min << " " << max << " " << born
+                                               << ", generation " << generation;
+                }
+            }
+        }
+    }
+}
+
+TEST(NextGeneration, MatchesTheOneCellRuleOverHundredsOfGenerations) {
+    const int rules[][3] = {{3, 3, 2}, {2, 3, 2}, {1, 6, 3}, {2, 4, 1}, {3, 5, 2}};
+    for (const auto& rule : rules) {
+        RulesGuard guard(rule[0], rule[1], rule[2]);
+        life::TCellField field;
+        life::RandomField(field);
+        for (int c = 1; c <= life::CellCols; ++c) field(c, 1) = field(c, 135) = field(c, 2) = 1;
+        for (int r = 1; r <= life::CellRows; ++r) field(1, r) = field(60, r) = 1;
+        for (int generation = 0; generation < 300; ++generation) {
+            const life::TCellField expected = ReferenceStep(field);
+            life::NextGeneration(field);
+            ASSERT_EQ(field, expected) << "generation " << generation;
+        }
+    }
+}
+
+TEST(AdvanceGenerations, EqualsRepeatedSteps) {
+    RulesGuard guard(2, 3, 2);
+    life::TCellField field, stepped;
+    life::RandomField(field);
+    stepped = field;
+    for (int i = 0; i < 257; ++i) life::NextGeneration(stepped);
+    life::AdvanceGenerations(field, 257);
+    EXPECT_EQ(field, stepped);
+
+    life::TCellField unchanged = FieldOf("1 1, 10 10");
+    life::AdvanceGenerations(unchanged, 0);
+    EXPECT_EQ(CellsOf(unchanged), "1 1, 10 10");
+}
+
+TEST(RowBits, PackAndUnpackRoundTripEveryCell) {
+    life::TCellField field;
+    std::mt19937 random(7);
+    for (auto& b : field.bytes) b = random() % 2;
+    life::RowBits bits;
+    life::PackRows(field, bits);
+    for (int c = 1; c <= life::CellCols; ++c)
+        for (int r = 1; r <= life::CellRows; ++r)
+            ASSERT_EQ((bits.Row(r) >> (c - 1)) & 1, field(c, r)) << c << " " << r;
+    life::TCellField back;
+    life::UnpackRows(bits, back);
+    EXPECT_EQ(back, field);
+}
+
+}  // namespace

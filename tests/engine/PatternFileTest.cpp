@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "TempDir.h"
+#include "TestFields.h"
+
+using namespace testing_fields;
+
+namespace {
+
+// ---- The writer -------------------------------------------------------------
+
+TEST(FormatPattern, WritesRulesThenCellsInStorageOrderWithCrLf) {
+    RulesGuard rules(3, 3, 2);
+    EXPECT_EQ(life::FormatPattern(life::TCellField{}), "3 3 2\r\n");
+    EXPECT_EQ(life::FormatPattern(FieldOf("11 11, 10 12")), "3 3 2\r\n10 12\r\n11 11\r\n");
+    EXPECT_EQ(life::FormatPattern(FieldOf("1 1, 60 135, 1 135")), "3 3 2\r\n1 1\r\n1 135\r\n60 135\r\n");
+
+    RulesGuard odd(-7, 0, 2147483647);
+    EXPECT_EQ(life::FormatPattern(life::TCellField{}), "-7 0 2147483647\r\n");
+}
+
+// ---- The reader -------------------------------------------------------------
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    int min, max, born;
+    const char* cells;
+    bool dropped;
+};
+
+class Reader : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(Reader, ReadsRulesCellsAndDroppedFlag) {
+    const ReadCase& t = GetParam();
+    const life::Pattern p = life::ParsePattern(t.text);
+    EXPECT_EQ(p.continueLifeMin, t.min);
+    EXPECT_EQ(p.continueLifeMax, t.max);
+    EXPECT_EQ(p.bornCount, t.born);
+    EXPECT_EQ(CellsOf(p.field), t.cells);
+    EXPECT_EQ(p.droppedCells, t.dropped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corners, Reader,
+    ::testing::Values(
+        ReadCase{"CrLf", "3 3 2\r\n10 12\r\n11 11\r\n", 3, 3, 2, "10 12, 11 11", false},
+        ReadCase{"LfOnly", "3 3 2\n10 12\n11 11\n", 3, 3, 2, "10 12, 11 11", false},
+        ReadCase{"NoLastLineEnd", "3 3 2\r\n10 12", 3, 3, 2, "10 12", false},
+        ReadCase{"EmptyFile", "", 0, 0, 0, "", false},
+        ReadCase{"RulesOnly", "2 3 1", 2, 3, 1, "", false},
+        ReadCase{"RulesCutShort", "4 5", 4, 5, 0, "", false},
+        ReadCase{"RulesTakenUnchecked", "0 9 7\r\n", 0, 9, 7, "", false},
+        ReadCase{"BlankLinesAddNothing", "3 3 2\n\n10 12\n\r\n   \n11 11\n\n\n", 3, 3, 2, "10 12, 11 11", false},
+        ReadCase{"NumberOnALaterLine", "3 3 2\n7\n8 9\n10 10\n", 3, 3, 2, "7 8, 10 10", false},
+        ReadCase{"RulesOverSeveralLines", "3\n\n3\n2 99 junk\n10 10\n", 3, 3, 2, "10 10", false},
+        ReadCase{"RestOfLineSkipped", "3 3 2 junk\n10 10 ?? 5\n", 3, 3, 2, "10 10", false},
+        ReadCase{"Hexadecimal", "$3 x3 0X2\n0xA $c\n$3C X87\n", 3, 3, 2, "10 12, 60 135", false},
+        ReadCase{"Signs", "+3 -0 -2147483648\n+10 +10\n", 3, 0, -2147483647 - 1, "10 10", false},
+        ReadCase{"TabsAndControlCharactersAreBlanks", "3\t3\v2\n\x01" "10\x1f" "10\n", 3, 3, 2, "10 10", false},
+        ReadCase{"LoneCrIsNotALineEnd", "3 3 2\r10 10\r\n11 11\n", 3, 3, 2, "11 11", false},
+        ReadCase{"BeyondTheFieldDropped", "3 3 2\n61 5\n5 136\n60 135\n", 3, 3, 2, "60 135", true},
+        ReadCase{"ZeroPairsIgnored", "3 3 2\n0 0\n-1 -5\n10 10\n", 3, 3, 2, "10 10", false},
+        ReadCase{"OneCoordinateBelowOneDropped", "3 3 2\n5 0\n0 5\n-3 4\n10 10\n", 3, 3, 2, "10 10", true},
+        ReadCase{"LonePairNumberAtEndDropped", "3 3 2\n10", 3, 3, 2, "", true},
+        ReadCase{"CellListedTwice", "3 3 2\n10 10\n10 10\n", 3, 3, 2, "10 10", false},
+        ReadCase{"TokenOf32Characters", "00000000000000000000000000000003 3 2\n", 3, 3, 2, "", false},
+        // Only 32 characters make a number; the rest of the run is the next one.
+        ReadCase{"LongerRunSplitsAfter32Characters", "0000000000000000000000000000000045 6\n", 0, 45, 6, "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class BadNumber : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BadNumber, IsInvalidNumericInput) {
+    try {
+        life::ParsePattern(GetParam());
+        FAIL() << "accepted: " << GetParam();
+    } catch (const life::FileError& error) {
+        EXPECT_STREQ(error.what(), "Invalid numeric input");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, BadNumber,
+    ::testing::Values("3 3 x\n", "3 3 2\n10 1O\n", "3 3 2\n2147483648 1\n", "-2147483649 3 2\n",
+                      "$80000000 3 2\n", "99999999999999999999999 1 1\n", "$ 3 2\n", "0x 3 2\n",
+                      "+ 3 2\n", "- 3 2\n", "$-5 3 2\n", "--5 3 2\n", "3.0 3 2\n", "3 3 2\n10 10\n\xD0\x90 1\n",
+                      "3 3 2\n1,2 3\n"));
+
+// ---- Files ------------------------------------------------------------------
+
+// Runs `body` in a child process (as an unprivileged user when we are root, so
+// that permissions apply) and returns its exit status.
+int InChild(const std::function<int()>& body, bool unprivileged) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+std::string ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const life::FileError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+bool OnlyFileIn(const std::filesystem::path& folder, const std::string& name) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        count += entry.path().filename() == name ? 1 : 100;
+    return count == 1;
+}
+
+TEST(SaveField, RoundTripsThroughLoadField) {
+    RulesGuard rules(2, 4, 1);
+    TempDir dir;
+    const life::TCellField saved = FieldOf("1 1, 2 3, 59 100, 60 135");
+    life::SaveField(saved, dir / "p.tmb");
+    EXPECT_EQ(ReadFile(dir / "p.tmb"), "2 4 1\r\n1 1\r\n2 3\r\n59 100\r\n60 135\r\n");
+
+    life::ContinueLifeMin = life::ContinueLifeMax = life::BornCount = 6;
+    life::TCellField loaded = FieldOf("30 30");
+    EXPECT_FALSE(life::LoadField(loaded, dir / "p.tmb").droppedCells);
+    EXPECT_EQ(loaded, saved);
+    EXPECT_EQ(life::ContinueLifeMin, 2);
+    EXPECT_EQ(life::ContinueLifeMax, 4);
+    EXPECT_EQ(life::BornCount, 1);
+}
+
+TEST(SaveField, ReplacesAFileKeepingItsPermissionsAndLeavesNoScratchFile) {
+    RulesGuard rules(3, 3, 2);
+    TempDir dir;
+    WriteFile(dir / "p.tmb", "a much longer old content than the new one\r\n");
+    std::filesystem::permissions(dir / "p.tmb", std::filesystem::perms(0640));
+    life::SaveField(FieldOf("5 5"), dir / "p.tmb");
+    EXPECT_EQ(ReadFile(dir / "p.tmb"), "3 3 2\r\n5 5\r\n");
+    EXPECT_EQ(std::filesystem::status(dir / "p.tmb").permissions(), std::filesystem::perms(0640));
+    EXPECT_TRUE(OnlyFileIn(dir.Path(), "p.tmb"));
+}
+
+TEST(SaveField, WritesThroughASymbolicLink) {
+    RulesGuard rules(3, 3, 2);
+    TempDir dir;
+    WriteFile(dir / "real.tmb", "old");
+    std::filesystem::create_symlink(dir / "real.tmb", dir / "link.tmb");
+    life::SaveField(FieldOf("5 5"), dir / "link.tmb");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.tmb"));
+    EXPECT_EQ(ReadFile(dir / "real.tmb"), "3 3 2\r\n5 5\r\n");
+}
+
+TEST(SaveField, FailuresLeaveTheOldFileIntact) {
+    RulesGuard rules(3, 3, 2);
+    TempDir dir;
+    const std::string old = "3 3 2\r\n7 7\r\n";
+    WriteFile(dir / "p.tmb", old);
+    life::TCellField full;
+    full.bytes.fill(1);  // some 70 KB of text
+
+    EXPECT_EQ(ErrorOf([&] { life::SaveField(full, dir / "missing" / "p.tmb"); }), "File not found");
+    std::filesystem::create_directory(dir / "folder.tmb");
+    EXPECT_EQ(ErrorOf([&] { life::SaveField(full, dir / "folder.tmb"); }), "File access denied");
+    std::filesystem::remove(dir / "folder.tmb");
+
+    // No room: the file may not grow past a few bytes.
+    EXPECT_EQ(InChild(
+                  [&] {
+                      std::signal(SIGXFSZ, SIG_IGN);
+                      rlimit limit{1000, 1000};
+                      setrlimit(RLIMIT_FSIZE, &limit);
+                      return ErrorOf([&] { life::SaveField(full, dir / "p.tmb"); }) == "Disk full" ? 0 : 1;
+                  },
+                  false),
+              0);
+    EXPECT_EQ(ReadFile(dir / "p.tmb"), old);
+    EXPECT_TRUE(OnlyFileIn(dir.Path(), "p.tmb"));
+
+    // No permission to write in the folder.
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
+    std::filesystem::permissions(dir / "p.tmb", std::filesystem::perms(0666));
+    if (geteuid() != 0) std::filesystem::permissions(dir.Path(), std::filesystem::perms(0555));
+    EXPECT_EQ(InChild([&] { return ErrorOf([&] { life::SaveField(full, dir / "p.tmb"); }) == "File access denied" ? 0 : 1; },
+                      true),
+              0);
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
+    EXPECT_EQ(ReadFile(dir / "p.tmb"), old);
+    EXPECT_TRUE(OnlyFileIn(dir.Path(), "p.tmb"));
+
+    // A read-only file stays refused, as overwriting it in place would be.
+    std::filesystem::permissions(dir / "p.tmb", std::filesystem::perms(0444));
+    EXPECT_EQ(InChild([&] { return ErrorOf([&] { life::SaveField(full, dir / "p.tmb"); }) == "File access denied" ? 0 : 1; },
+                      true),
+              0);
+    EXPECT_EQ(ReadFile(dir / "p.tmb"), old);
+}
+
+// A failed load keeps the field and the rule values exactly as they were.
+struct LoadFailure {
+    const char* name;
+    std::function<std::filesystem::path(const TempDir&)> make;
+    const char* message;
+};
+
+class FailedLoad : public ::testing::TestWithParam<LoadFailure> {};
+
+TEST_P(FailedLoad, ReportsTheErrorAndChangesNothing) {
+    RulesGuard rules(4, 5, 6);
+    TempDir dir;
+    const std::filesystem::path path = GetParam().make(dir);
+    life::TCellField field = FieldOf("20 20, 21 21");
+    EXPECT_EQ(ErrorOf([&] { life::LoadField(field, path); }), GetParam().message);
+    EXPECT_EQ(CellsOf(field), "20 20, 21 21");
+    EXPECT_EQ(life::ContinueLifeMin, 4);
+    EXPECT_EQ(life::ContinueLifeMax, 5);
+    EXPECT_EQ(life::BornCount, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FailedLoad,
+    ::testing::Values(
+        LoadFailure{"Missing", [](const TempDir& d) { return d / "none.tmb"; }, "File not found"},
+        LoadFailure{"Folder",
+                    [](const TempDir& d) {
+                        std::filesystem::create_directory(d / "f.tmb");
+                        return d / "f.tmb";
+                    },
+                    "File access denied"},
+        LoadFailure{"NameTooLong", [](const TempDir& d) { return d / std::string(300, 'a'); }, "Invalid filename"},
+        LoadFailure{"BadNumberInFirstLine",
+                    [](const TempDir& d) {
+                        WriteFile(d / "p.tmb", "1 2 z\r\n10 10\r\n");
+                        return d / "p.tmb";
+                    },
+                    "Invalid numeric input"},
+        LoadFailure{"BadNumberAfterGoodCells",
+                    [](const TempDir& d) {
+                        WriteFile(d / "p.tmb", "1 2 3\r\n10 10\r\n11 11\r\n12 1x2\r\n13 13\r\n");
+                        return d / "p.tmb";
+                    },
+                    "Invalid numeric input"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LoadField, ReportsTooManyOpenFilesAndNoPermission) {
+    TempDir dir;
+    WriteFile(dir / "p.tmb", "3 3 2\r\n");
+    EXPECT_EQ(InChild(
+                  [&] {
+                      rlimit limit{3, 3};  // standard input, output and error only
+                      setrlimit(RLIMIT_NOFILE, &limit);
+                      life::TCellField field;
+                      return ErrorOf([&] { life::LoadField(field, dir / "p.tmb"); }) == "Too many open files" ? 0 : 1;
+                  },
+                  false),
+              0);
+    std::filesystem::permissions(dir / "p.tmb", std::filesystem::perms::none);
+    EXPECT_EQ(InChild(
+                  [&] {
+                      life::TCellField field;
+                      return ErrorOf([&] { life::LoadField(field, dir / "p.tmb"); }) == "File access denied" ? 0 : 1;
+                  },
+                  true),
+              0);
+}
+
+TEST(LoadField, StartsFromAClearedFieldAndReportsDroppedCells) {
+    RulesGuard rules;
+    TempDir dir;
+    WriteFile(dir / "p.tmb", "2 3 1\n61 5\n10 10\n");
+    life::TCellField field = FieldOf("30 30");
+    EXPECT_TRUE(life::LoadField(field, dir / "p.tmb").droppedCells);
+    EXPECT_EQ(CellsOf(field), "10 10");
+    EXPECT_EQ(life::BornCount, 1);
+}
+
+struct ErrnoCase {
+    int error;
+    const char* text;
+};
+
+TEST(IoErrorText, MapsSystemErrorsToTheUsersTexts) {
+    const ErrnoCase cases[] = {
+        {ENOENT, "File not found"},         {EACCES, "File access denied"}, {EPERM, "File access denied"},
+        {EISDIR, "File access denied"},     {EROFS, "File access denied"},  {EMFILE, "Too many open files"},
+        {ENFILE, "Too many open files"},    {ENOSPC, "Disk full"},          {EDQUOT, "Disk full"},
+        {ENAMETOOLONG, "Invalid filename"}, {EINVAL, "Invalid filename"},   {EIO, "I/O error 5"},
+        {ENOTDIR, "I/O error 20"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(life::IoErrorText(c.error), c.text) << c.error;
+}
+
+}  // namespace
