@@ -1,0 +1,27 @@
+#include "FieldImage.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QtMath>
+
+FieldImage::FieldImage(QWidget* parent) : QWidget(parent) {
+    // The picture covers the whole control: nothing underneath needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void FieldImage::setPicture(QImage picture) {
+    picture_ = std::move(picture);
+    update();
+}
+
+void FieldImage::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRect area = event->rect();
+    painter.drawImage(area.topLeft(), picture_, area);
+}
+
+void FieldImage::mousePressEvent(QMouseEvent* event) {
+    const QPointF p = event->position();
+    emit mouseDown(event->button(), qFloor(p.x()), qFloor(p.y()));
+}

@@ -1,0 +1,285 @@
+#include "MainForm.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <QToolButton>
+
+#include "DesignScale.h"
+#include "ErrorReport.h"
+#include "OptionsForm.h"
+#include "PlatformServices.h"
+#include "SpeedForm.h"
+#include "ui_MainForm.h"
+
+namespace {
+
+const char* const PatternFilters[] = {"Файлы игры Тамбрис (*.tmb)", "Все файлы (*.*)"};
+const char* const HelpFileName = "Tambris.chm";
+
+QString Title() { return QString::fromUtf8(errorreport::ApplicationTitle); }
+
+}  // namespace
+
+TfrmMain::TfrmMain(QStringList arguments, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()), Arguments(std::move(arguments)) {
+    ui->setupUi(this);
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setTimerType(Qt::PreciseTimer);
+    StatusText = new QLabel(ui->StatusBar);
+    StatusText->setObjectName(QStringLiteral("StatusText"));
+    ui->StatusBar->addWidget(StatusText, 1);
+    CreateFileDialogs();
+    ApplyDesignSizes();
+    ConnectCommands();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::CreateFileDialogs() {
+    QStringList filters;
+    for (const char* filter : PatternFilters) filters << QString::fromUtf8(filter);
+
+    OpenDialog = new QFileDialog(this, QStringLiteral("Открытие файла игры"));
+    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
+    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog->setFileMode(QFileDialog::ExistingFile);
+
+    SaveDialog = new QFileDialog(this, QStringLiteral("Сохранение игры"));
+    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog->setFileMode(QFileDialog::AnyFile);  // asks before overwriting
+
+    for (QFileDialog* dialog : {OpenDialog, SaveDialog}) {
+        dialog->setNameFilters(filters);
+        dialog->selectNameFilter(filters.first());
+        dialog->setDefaultSuffix(QStringLiteral("tmb"));
+    }
+}
+
+void TfrmMain::ApplyDesignSizes() {
+    using designscale::Scaled;
+    resize(Scaled(this, QSize(696, 480)));
+    move(Scaled(this, 303), Scaled(this, 202));
+
+    // Tool bar: Clear, Random, Open, Save, an 8-pixel gap, Start, Stop, Step.
+    auto* gap = new QWidget(ui->ToolBar1);
+    gap->setObjectName(QStringLiteral("Splitter2"));
+    gap->setFixedWidth(Scaled(this, 8));
+    ui->ToolBar1->insertWidget(ui->actStart, gap);
+    const std::pair<QAction*, const char*> buttons[] = {
+        {ui->actClear, "ToolButton3"}, {ui->actRandom, "ToolButton4"}, {ui->actOpen, "ToolButton8"},
+        {ui->actSave, "ToolButton5"},  {ui->actStart, "ToolButton1"},  {ui->actStop, "ToolButton2"},
+        {ui->actStep, "ToolButton7"}};
+    for (const auto& [action, name] : buttons) {
+        QWidget* button = ui->ToolBar1->widgetForAction(action);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setFixedSize(Scaled(this, QSize(80, 24)));
+    }
+    ui->ToolBar1->setFixedHeight(Scaled(this, 29));
+    ui->StatusBar->setFixedHeight(Scaled(this, 19));
+}
+
+void TfrmMain::ConnectCommands() {
+    using errorreport::Guarded;
+    const std::pair<QAction*, void (TfrmMain::*)()> commands[] = {
+        {ui->actClear, &TfrmMain::actClearExecute},     {ui->actRandom, &TfrmMain::actRandomExecute},
+        {ui->actStart, &TfrmMain::actStartExecute},     {ui->actTime, &TfrmMain::actTimeExecute},
+        {ui->actStop, &TfrmMain::actStopExecute},       {ui->actExit, &TfrmMain::actExitExecute},
+        {ui->actAbout, &TfrmMain::actAboutExecute},     {ui->actStep, &TfrmMain::actStepExecute},
+        {ui->actHelp, &TfrmMain::actHelpExecute},       {ui->actOptions, &TfrmMain::actOptionsExecute},
+        {ui->actSave, &TfrmMain::actSaveExecute},       {ui->actOpen, &TfrmMain::actOpenExecute}};
+    for (const auto& [action, handler] : commands)
+        connect(action, &QAction::triggered, this, Guarded(this, [this, handler = handler] { (this->*handler)(); }));
+    connect(Timer, &QTimer::timeout, this, Guarded(this, [this] { TimerTimer(); }));
+    connect(ui->img, &FieldImage::mouseDown, this, [this](Qt::MouseButton button, int x, int y) {
+        errorreport::RunGuarded(this, [&] { imgMouseDown(button, x, y); });
+    });
+}
+
+void TfrmMain::FormCreate() {
+    FrameRate = 10;
+    Timer->setInterval(1000 / FrameRate);
+    ui->img->setFixedSize(hexgeom::PictureWidth, hexgeom::PictureHeight);
+    CalcCenters();
+    life::ClearField(Field);
+    Background = MakeBackground(Field);
+    CellPainter.emplace(Background);
+    ShowField();
+    UpdateControls();
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (FirstShowDone) return;
+    FirstShowDone = true;
+    // Once the window is on screen, so that a message box has it as owner.
+    QMetaObject::invokeMethod(this, [this] { errorreport::RunGuarded(this, [this] { FormShow(); }); },
+                              Qt::QueuedConnection);
+}
+
+void TfrmMain::FormShow() {
+    if (Arguments.size() < 2) return;
+    const QString path = QFileInfo(Arguments.at(1)).absoluteFilePath();
+    if (QFileInfo(path).isFile()) LoadPattern(path);
+    ShowField();
+    UpdateControls();
+}
+
+// ---- Refreshing -------------------------------------------------------------
+
+void TfrmMain::ShowField() { ui->img->setPicture(MakeFieldPicture(Field)); }
+
+void TfrmMain::UpdateControls() {
+    const bool running = Timer->isActive();
+    for (QAction* action : {ui->actStart, ui->actClear, ui->actRandom, ui->actOpen, ui->actSave,
+                            ui->actOptions, ui->actStep})
+        action->setEnabled(!running);
+    ui->actStop->setEnabled(running);
+    ui->actTime->setEnabled(true);
+    StatusText->setText(QStringLiteral("Продолжение жизни от %1 до %2, зарождение при %3 соседей")
+                            .arg(life::ContinueLifeMin)
+                            .arg(life::ContinueLifeMax)
+                            .arg(life::BornCount));
+}
+
+void TfrmMain::LoadPattern(const QString& path) {
+    if (life::LoadField(Field, platform::ToFsPath(path)).droppedCells) {
+        QMessageBox box(QMessageBox::Warning, Title(), QString::fromUtf8(life::DroppedCellsWarning),
+                        QMessageBox::Ok, this);
+        box.exec();
+    }
+}
+
+// ---- The picture ------------------------------------------------------------
+
+void TfrmMain::CalcCenters() {
+    for (int c = 1; c <= life::CellCols; ++c)
+        for (int r = 1; r <= life::CellRows; ++r) Centers[life::CellIndex(c, r)] = hexgeom::CellCenter(c, r);
+}
+
+QImage TfrmMain::MakeBackground(const life::TCellField& field) const {
+    return fieldpicture::MakeBackground(field);
+}
+
+QImage TfrmMain::MakeFieldPicture(const life::TCellField& field) const {
+    return CellPainter->MakeFieldPicture(field);
+}
+
+// ---- Commands ---------------------------------------------------------------
+
+void TfrmMain::actClearExecute() {
+    life::ClearField(Field);
+    ShowField();
+    UpdateControls();
+}
+
+void TfrmMain::actRandomExecute() {
+    life::RandomField(Field);
+    ShowField();
+    UpdateControls();
+}
+
+void TfrmMain::actStartExecute() {
+    Timer->start();
+    UpdateControls();
+}
+
+void TfrmMain::actStopExecute() {
+    Timer->stop();
+    UpdateControls();
+}
+
+void TfrmMain::actStepExecute() {
+    life::NextGeneration(Field);
+    ShowField();
+    UpdateControls();
+}
+
+void TfrmMain::actExitExecute() { close(); }
+
+void TfrmMain::TimerTimer() {
+    life::NextGeneration(Field);
+    ShowField();
+}
+
+void TfrmMain::actOpenExecute() {
+    if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty()) return;
+    LoadPattern(OpenDialog->selectedFiles().first());
+    ShowField();
+    UpdateControls();
+}
+
+void TfrmMain::actSaveExecute() {
+    if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty()) return;
+    life::SaveField(Field, platform::ToFsPath(SaveDialog->selectedFiles().first()));
+    UpdateControls();
+}
+
+void TfrmMain::actHelpExecute() {
+    const QString path =
+        QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/') + HelpFileName);
+    if (QFileInfo(path).isFile()) {
+        platform::OpenWithDesktopHandler(path);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, Title(),
+                    QStringLiteral("Вызов справки невозможен.\nФайл \"%1\" не найден.").arg(path),
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+void TfrmMain::actAboutExecute() {
+    QMessageBox box(QMessageBox::NoIcon, Title(),
+                    QStringLiteral("\"Тамбрис\"\nВизуализация модели \"Жизнь\" Дж.Конуэя\n"
+                                   "Проект Tambris, 2026"),
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+void TfrmMain::actOptionsExecute() {
+    TfrmOptions dialog(this);
+    dialog.setRules(life::ContinueLifeMin, life::ContinueLifeMax, life::BornCount);
+    if (dialog.exec() != QDialog::Accepted) return;
+    life::ContinueLifeMin = dialog.continueLifeMin();
+    life::ContinueLifeMax = dialog.continueLifeMax();
+    life::BornCount = dialog.bornCount();
+    UpdateControls();  // the status line shows the rules now in force
+}
+
+void TfrmMain::actTimeExecute() {
+    TfrmSpeed dialog(this);
+    dialog.setFrameRate(FrameRate);
+    if (dialog.exec() != QDialog::Accepted) return;
+    FrameRate = dialog.frameRate();
+    Timer->setInterval(1000 / FrameRate);
+    UpdateControls();
+}
+
+// ---- Mouse editing ----------------------------------------------------------
+
+void TfrmMain::imgMouseDown(Qt::MouseButton button, int x, int y) {
+    if (button != Qt::LeftButton || Timer->isActive()) return;
+    double best = PickRadius2;
+    int bc = 0, br = 0;
+    for (int c = 1; c <= life::CellCols; ++c) {
+        for (int r = 1; r <= life::CellRows; ++r) {
+            const hexgeom::PointD& centre = Centers[life::CellIndex(c, r)];
+            const double dx = centre.X - x, dy = centre.Y - y;
+            const double d = dx * dx + dy * dy;
+            if (d < best) {  // strict: a tie goes to the earlier cell
+                best = d;
+                bc = c;
+                br = r;
+            }
+        }
+    }
+    if (bc > 0 && br > 0) Field(bc, br) ^= 1;
+    ShowField();
+}

@@ -1,0 +1,90 @@
+// The main window: it owns the cell field, shows its picture, runs it on a
+// timer and carries every command of the program.
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "FieldPicture.h"
+#include "HexGeometry.h"
+#include "Life.h"
+
+class QFileDialog;
+class QLabel;
+class QTimer;
+
+namespace Ui {
+class TfrmMain;
+}
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // `arguments` is the program's command line; the first after the
+    // program name may name a pattern file to open when first shown.
+    explicit TfrmMain(QStringList arguments = {}, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // The squared distance in pixels within which a click picks a cell centre.
+    static constexpr double PickRadius2 = 195.0;
+
+    const life::TCellField& field() const { return Field; }
+    int frameRate() const { return FrameRate; }
+    const QImage& background() const { return Background; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void ConnectCommands();
+    void CreateFileDialogs();
+    void ApplyDesignSizes();
+
+    // Refreshing.
+    void ShowField();
+    void UpdateControls();
+    void LoadPattern(const QString& path);
+
+    // The picture.
+    void CalcCenters();
+    QImage MakeBackground(const life::TCellField& field) const;
+    QImage MakeFieldPicture(const life::TCellField& field) const;
+
+    // Commands.
+    void actClearExecute();
+    void actRandomExecute();
+    void actStartExecute();
+    void actStopExecute();
+    void actStepExecute();
+    void actExitExecute();
+    void actOpenExecute();
+    void actSaveExecute();
+    void actHelpExecute();
+    void actAboutExecute();
+    void actOptionsExecute();
+    void actTimeExecute();
+    void TimerTimer();
+    void imgMouseDown(Qt::MouseButton button, int x, int y);
+
+    std::unique_ptr<Ui::TfrmMain> ui;
+    QTimer* Timer = nullptr;
+    QFileDialog* OpenDialog = nullptr;
+    QFileDialog* SaveDialog = nullptr;
+    QLabel* StatusText = nullptr;
+
+    life::TCellField Field;
+    QImage Background;
+    std::optional<fieldpicture::LiveCellPainter> CellPainter;
+    std::array<hexgeom::PointD, life::CellCount> Centers{};
+    int FrameRate = 10;
+
+    QStringList Arguments;
+    bool FirstShowDone = false;
+};
