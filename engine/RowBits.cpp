@@ -91,35 +91,68 @@ RuleTable CurrentRuleTable() {
     return t;
 }
 
-void PackRows(const TCellField& field, RowBits& bits) {
-    for (int r = 1; r <= CellRows; ++r) bits.Row(r) = 0;
+namespace {
+
+// Rows 1..135 at index r - 1, with room for the whole last block of eight.
+using PlainRows = std::array<std::uint64_t, 8 * Blocks>;
+
+// One block of eight rows across the group of columns starting at column
+// 8g + 1: byte j of the result holds row 8b + j + 1, bit k column 8g + k + 1.
+template <int Columns, int Rows>
+std::uint64_t GatherBlock(const std::uint8_t* column) {
+    std::uint64_t x = 0;
+    for (int k = 0; k < Columns; ++k) x |= NonzeroBytesToBits(LoadBytes(column + k * CellRows, Rows)) << k;
+    return x;
+}
+
+template <int Columns, int Rows>
+void ScatterBlock(std::uint64_t x, std::uint8_t* column) {
+    for (int k = 0; k < Columns; ++k) StoreBytes(column + k * CellRows, (x >> k) & LowBitOfEachByte, Rows);
+}
+
+template <int Columns>
+void PackGroup(const TCellField& field, int g, PlainRows& rows) {
+    const std::uint8_t* column = &field.bytes[CellIndex(8 * g + 1, 1)];
     for (int b = 0; b < Blocks; ++b) {
-        const int rows = b + 1 < Blocks ? 8 : LastBlockRows;
-        for (int g = 0; g < Groups; ++g) {
-            // Byte j of x gathers row 8b+j+1 of the group's (up to) eight columns.
-            std::uint64_t x = 0;
-            for (int k = 0; k < 8 && 8 * g + k < CellCols; ++k) {
-                const std::uint8_t* p = &field.bytes[CellIndex(8 * g + k + 1, 8 * b + 1)];
-                x |= NonzeroBytesToBits(LoadBytes(p, rows)) << k;
-            }
-            for (int j = 0; j < rows; ++j)
-                bits.Row(8 * b + j + 1) |= ((x >> ByteShift(j)) & 0xFF) << (8 * g);
-        }
+        // The last block has 7 rows; a full load there would read past the field.
+        const std::uint64_t x = b + 1 < Blocks ? GatherBlock<Columns, 8>(column + 8 * b)
+                                               : GatherBlock<Columns, LastBlockRows>(column + 8 * b);
+        for (int j = 0; j < 8; ++j) rows[8 * b + j] |= ((x >> ByteShift(j)) & 0xFF) << (8 * g);
     }
 }
 
-void UnpackRows(const RowBits& bits, TCellField& field) {
+template <int Columns>
+void UnpackGroup(const PlainRows& rows, int g, TCellField& field) {
+    std::uint8_t* column = &field.bytes[CellIndex(8 * g + 1, 1)];
     for (int b = 0; b < Blocks; ++b) {
-        const int rows = b + 1 < Blocks ? 8 : LastBlockRows;
-        for (int g = 0; g < Groups; ++g) {
-            std::uint64_t x = 0;
-            for (int j = 0; j < rows; ++j)
-                x |= ((bits.Row(8 * b + j + 1) >> (8 * g)) & 0xFF) << ByteShift(j);
-            for (int k = 0; k < 8 && 8 * g + k < CellCols; ++k)
-                StoreBytes(&field.bytes[CellIndex(8 * g + k + 1, 8 * b + 1)],
-                           (x >> k) & LowBitOfEachByte, rows);
-        }
+        std::uint64_t x = 0;
+        for (int j = 0; j < 8; ++j) x |= ((rows[8 * b + j] >> (8 * g)) & 0xFF) << ByteShift(j);
+        if (b + 1 < Blocks)
+            ScatterBlock<Columns, 8>(x, column + 8 * b);
+        else
+            ScatterBlock<Columns, LastBlockRows>(x, column + 8 * b);
     }
+}
+
+constexpr int FullGroups = CellCols / 8;
+constexpr int LastGroupColumns = CellCols - 8 * FullGroups;
+
+}  // namespace
+
+void PackRows(const TCellField& field, RowBits& bits) {
+    PlainRows rows{};
+    for (int g = 0; g < FullGroups; ++g) PackGroup<8>(field, g, rows);
+    if constexpr (LastGroupColumns > 0) PackGroup<LastGroupColumns>(field, FullGroups, rows);
+    for (int k = 0; k < RowBits::OddRows; ++k) bits.odd[RowBits::Pad + k] = rows[2 * k];  // row 2k+1
+    for (int k = 1; k <= RowBits::EvenRows; ++k) bits.even[RowBits::Pad + k] = rows[2 * k - 1];  // row 2k
+}
+
+void UnpackRows(const RowBits& bits, TCellField& field) {
+    PlainRows rows{};
+    for (int k = 0; k < RowBits::OddRows; ++k) rows[2 * k] = bits.odd[RowBits::Pad + k];
+    for (int k = 1; k <= RowBits::EvenRows; ++k) rows[2 * k - 1] = bits.even[RowBits::Pad + k];
+    for (int g = 0; g < FullGroups; ++g) UnpackGroup<8>(rows, g, field);
+    if constexpr (LastGroupColumns > 0) UnpackGroup<LastGroupColumns>(rows, FullGroups, field);
 }
 
 void StepRows(const RowBits& from, RowBits& to, const RuleTable& rules) {

@@ -27,6 +27,25 @@ void PreparePainter(QPainter& painter) {
 // the outline can touch.
 constexpr int SpriteX0 = 4, SpriteY0 = 8, SpriteWidth = 21, SpriteHeight = 17;
 
+// One column by two rows: the lattice of cells repeats with this period.
+constexpr int TileWidth = 18, TileHeight = 10;
+constexpr int TileCols = (hexgeom::PictureWidth + TileWidth - 1) / TileWidth;
+constexpr int TileRows = (hexgeom::PictureHeight + TileHeight - 1) / TileHeight;
+
+template <class Run>
+void PaintRunsClipped(uchar* bits, qsizetype stride, const std::vector<Run>& runs, const std::vector<QRgb>& colours,
+                      int x0, int y0, const QRect& clip) {
+    for (const Run& run : runs) {
+        const int y = y0 + run.dy;
+        if (y < clip.top() || y > clip.bottom()) continue;
+        const int from = std::max(x0 + run.dx, clip.left());
+        const int to = std::min(x0 + run.dx + run.length, clip.right() + 1);
+        if (from >= to) continue;
+        std::memcpy(bits + y * stride + from * 4, &colours[static_cast<std::size_t>(run.first + from - x0 - run.dx)],
+                    static_cast<std::size_t>(to - from) * 4);
+    }
+}
+
 }  // namespace
 
 void DrawCellPolygon(QPainter& painter, int c, int r) {
@@ -90,45 +109,84 @@ LiveCellPainter::LiveCellPainter(QImage background)
             for (; x < SpriteWidth && qAlpha(line[x]) != 0; ++x, ++run.length)
                 colours_.push_back(line[x] | 0xFF000000u);
             runs_.push_back(run);
+            cellBounds_ |= QRect(run.dx, run.dy, run.length, 1);
         }
     }
+
+    // The cells that reach into tile (i, j), whose own cell is (i + 1, 2 j + 1):
+    // the same offsets for every tile, as the lattice repeats with the tiles.
+    const int i = 10, j = 10;
+    const QRect tile(i * TileWidth, j * TileHeight, TileWidth, TileHeight);
+    for (int dc = -2; dc <= 2; ++dc)
+        for (int dr = -4; dr <= 4; ++dr) {
+            const int c = i + 1 + dc, r = 2 * j + 1 + dr;
+            if (cellBounds_.translated(hexgeom::CellLeftX(c, r), hexgeom::CellMiddleY(r)).intersects(tile))
+                reaches_.push_back({dc, dr});
+        }
+
+    // Every content of an inner tile: the inner background with the reaching
+    // cells of the variant painted over it in storage order.
+    QImage inner = background_.copy(QRect(30 * TileWidth, 30 * TileHeight, TileWidth, TileHeight));
+    const int variants = 1 << reaches_.size();
+    tileTable_.resize(static_cast<std::size_t>(variants) * TileWidth * TileHeight);
+    for (int v = 0; v < variants; ++v) {
+        QImage t = inner.copy();
+        for (std::size_t k = 0; k < reaches_.size(); ++k) {
+            if (!(v >> k & 1)) continue;
+            const int c = 31 + reaches_[k].dc, r = 61 + reaches_[k].dr;
+            // Paint relative to tile (30, 30) at the origin of `t`.
+            const int x0 = hexgeom::CellLeftX(c, r) - 30 * TileWidth, y0 = hexgeom::CellMiddleY(r) - 30 * TileHeight;
+            PaintRunsClipped(t.bits(), t.bytesPerLine(), runs_, colours_, x0, y0, t.rect());
+        }
+        for (int y = 0; y < TileHeight; ++y)
+            std::memcpy(&tileTable_[(static_cast<std::size_t>(v) * TileHeight + y) * TileWidth], t.constScanLine(y),
+                        TileWidth * sizeof(QRgb));
+    }
+
+    // Which tiles lie wholly inside the picture over the inner background.
+    innerTile_.assign(static_cast<std::size_t>(TileCols) * TileRows, false);
+    for (int tj = 0; tj < TileRows; ++tj)
+        for (int ti = 0; ti < TileCols; ++ti) {
+            const QRect rect(ti * TileWidth, tj * TileHeight, TileWidth, TileHeight);
+            innerTile_[static_cast<std::size_t>(tj) * TileCols + ti] =
+                background_.rect().contains(rect) && background_.copy(rect) == inner;
+        }
+}
+
+int LiveCellPainter::TileVariant(const life::TCellField& field, int i, int j) const {
+    int v = 0;
+    for (std::size_t k = 0; k < reaches_.size(); ++k) {
+        const int c = i + 1 + reaches_[k].dc, r = 2 * j + 1 + reaches_[k].dr;
+        if (c >= 1 && c <= life::CellCols && r >= 1 && r <= life::CellRows && field(c, r)) v |= 1 << k;
+    }
+    return v;
 }
 
 QImage LiveCellPainter::MakeFieldPicture(const life::TCellField& field) const {
-    QImage picture = background_.copy();
+    QImage picture(background_.size(), QImage::Format_RGB32);
     uchar* const bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
-    const int width = picture.width(), height = picture.height();
+    const uchar* const ground = background_.constBits();
+    const qsizetype groundStride = background_.bytesPerLine();
 
-    int minDx = 0, maxDx = 0, minDy = 0, maxDy = 0;
-    for (const Run& run : runs_) {
-        minDx = std::min(minDx, run.dx);
-        maxDx = std::max(maxDx, run.dx + run.length);
-        minDy = std::min(minDy, run.dy);
-        maxDy = std::max(maxDy, run.dy + 1);
-    }
-
-    for (int c = 1; c <= life::CellCols; ++c) {
-        for (int r = 1; r <= life::CellRows; ++r) {
-            if (!field(c, r)) continue;
-            const int x0 = hexgeom::CellLeftX(c, r), y0 = hexgeom::CellMiddleY(r);
-            const bool inside =
-                x0 + minDx >= 0 && x0 + maxDx <= width && y0 + minDy >= 0 && y0 + maxDy <= height;
-            for (const Run& run : runs_) {
-                int x = x0 + run.dx, length = run.length, first = run.first;
-                const int y = y0 + run.dy;
-                if (!inside) {
-                    if (y < 0 || y >= height) continue;
-                    if (x < 0) {
-                        first -= x;
-                        length += x;
-                        x = 0;
-                    }
-                    length = std::min(length, width - x);
-                    if (length <= 0) continue;
-                }
-                std::memcpy(bits + y * stride + x * 4, &colours_[static_cast<std::size_t>(first)],
-                            static_cast<std::size_t>(length) * 4);
+    for (int j = 0; j < TileRows; ++j) {
+        for (int i = 0; i < TileCols; ++i) {
+            const int x = i * TileWidth, y = j * TileHeight;
+            if (innerTile_[static_cast<std::size_t>(j) * TileCols + i]) {
+                const QRgb* source = &tileTable_[static_cast<std::size_t>(TileVariant(field, i, j)) * TileWidth * TileHeight];
+                for (int dy = 0; dy < TileHeight; ++dy)
+                    std::memcpy(bits + (y + dy) * stride + x * 4, source + dy * TileWidth, TileWidth * sizeof(QRgb));
+                continue;
+            }
+            const QRect tile = QRect(x, y, TileWidth, TileHeight) & picture.rect();
+            for (int py = tile.top(); py <= tile.bottom(); ++py)
+                std::memcpy(bits + py * stride + x * 4, ground + py * groundStride + x * 4,
+                            static_cast<std::size_t>(tile.width()) * 4);
+            for (const Reach& reach : reaches_) {
+                const int c = i + 1 + reach.dc, r = 2 * j + 1 + reach.dr;
+                if (c >= 1 && c <= life::CellCols && r >= 1 && r <= life::CellRows && field(c, r))
+                    PaintRunsClipped(bits, stride, runs_, colours_, hexgeom::CellLeftX(c, r),
+                                     hexgeom::CellMiddleY(r), tile);
             }
         }
     }

@@ -21,9 +21,12 @@ void DrawCellPolygon(QPainter& painter, int c, int r);
 // The fast painter below must match it pixel for pixel.
 QImage PaintLiveCellsByPolygon(const QImage& background, const life::TCellField& field);
 
-// Paints live cells by copying the pixels one polygon gives, drawn once,
-// to each live cell's place in storage order, so later cells cover earlier
-// ones exactly as the polygons would.
+// Paints live cells as the polygons would, fast. The picture is cut into
+// tiles of one column by two rows (18 x 10 pixels); the pixels of a tile
+// depend only on the few cells whose hexagons reach into it, so every
+// possible content of an inner tile is made once, up front, from the pixels
+// one polygon gives, and a picture is a copy of the right tile per place.
+// Tiles at the picture's edges (frame, cut cells) are painted cell by cell.
 class LiveCellPainter {
 public:
     explicit LiveCellPainter(QImage background);
@@ -34,14 +37,24 @@ public:
     QImage MakeFieldPicture(const life::TCellField& field) const;
 
 private:
-    // A horizontal run of the cell's pixels, relative to (x0, y0).
+    // A horizontal run of a live cell's pixels, relative to its (x0, y0).
     struct Run {
         int dx, dy, length, first;  // `first` indexes colours_
     };
+    // A cell that reaches into a tile, relative to the tile's own cell.
+    struct Reach {
+        int dc, dr;
+    };
+
+    int TileVariant(const life::TCellField& field, int i, int j) const;
 
     QImage background_;
     std::vector<Run> runs_;
     std::vector<QRgb> colours_;
+    QRect cellBounds_;             // what one cell's runs cover, relative to (x0, y0)
+    std::vector<Reach> reaches_;   // in storage order
+    std::vector<QRgb> tileTable_;  // per variant, the tile's pixels row after row
+    std::vector<bool> innerTile_;  // per tile: its background is the inner pattern
 };
 
 }  // namespace fieldpicture

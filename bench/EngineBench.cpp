@@ -1,0 +1,89 @@
+// The generation step: one NextGeneration on the 8100-byte field (packing
+// included), and the multi-generation advance of the batch tool.
+#include <benchmark/benchmark.h>
+
+#include "Life.h"
+#include "RowBits.h"
+
+namespace {
+
+life::TCellField FirstRandomField() {
+    life::RandomSeed = 0;
+    life::TCellField field;
+    life::RandomField(field);
+    return field;
+}
+
+void SetRules(const benchmark::State& state) {
+    life::ContinueLifeMin = static_cast<std::int32_t>(state.range(0));
+    life::ContinueLifeMax = static_cast<std::int32_t>(state.range(1));
+    life::BornCount = static_cast<std::int32_t>(state.range(2));
+}
+
+void BM_NextGeneration(benchmark::State& state) {
+    SetRules(state);
+    life::TCellField field = FirstRandomField();
+    const life::TCellField start = field;
+    int n = 0;
+    for (auto _ : state) {
+        life::NextGeneration(field);
+        benchmark::DoNotOptimize(field);
+        if (++n % 64 == 0) field = start;  // keep the field busy
+    }
+}
+BENCHMARK(BM_NextGeneration)->Args({3, 3, 2})->Args({2, 4, 1})->Args({0, 6, 0})->Args({3, 2, 7});
+
+void BM_AdvancePerGeneration(benchmark::State& state) {
+    SetRules(state);
+    life::TCellField field = FirstRandomField();
+    constexpr std::uint64_t Generations = 1000;
+    for (auto _ : state) {
+        life::AdvanceGenerations(field, Generations);
+        benchmark::DoNotOptimize(field);
+    }
+    state.SetItemsProcessed(state.iterations() * Generations);
+    state.counters["ns_per_generation"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * Generations), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_generation"] = state.counters["ns_per_generation"] * 1e9;
+}
+BENCHMARK(BM_AdvancePerGeneration)->Args({3, 3, 2})->Args({2, 4, 1});
+
+// The conversions at the ends of every NextGeneration.
+void BM_PackRows(benchmark::State& state) {
+    const life::TCellField field = FirstRandomField();
+    life::RowBits bits;
+    for (auto _ : state) {
+        life::PackRows(field, bits);
+        benchmark::DoNotOptimize(bits);
+    }
+}
+BENCHMARK(BM_PackRows);
+
+void BM_UnpackRows(benchmark::State& state) {
+    life::TCellField field = FirstRandomField();
+    life::RowBits bits;
+    life::PackRows(field, bits);
+    for (auto _ : state) {
+        life::UnpackRows(bits, field);
+        benchmark::DoNotOptimize(field);
+    }
+}
+BENCHMARK(BM_UnpackRows);
+
+// The plain byte-by-byte pass, for comparison.
+void BM_StepByNewState(benchmark::State& state) {
+    SetRules(state);
+    life::TCellField field = FirstRandomField();
+    for (auto _ : state) {
+        life::TCellField next;
+        for (int c = 1; c <= life::CellCols; ++c)
+            for (int r = 1; r <= life::CellRows; ++r) next(c, r) = life::NewState(c, r, field);
+        field = next;
+        benchmark::DoNotOptimize(field);
+    }
+}
+BENCHMARK(BM_StepByNewState)->Args({3, 3, 2});
+
+}  // namespace
+
+BENCHMARK_MAIN();

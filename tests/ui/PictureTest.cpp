@@ -1,0 +1,128 @@
+// The field picture: geometry, the pixels that matter, and the fast painter
+// against one polygon per live cell.
+#include <QtTest>
+#include <random>
+
+#include "FieldPicture.h"
+#include "HexGeometry.h"
+
+namespace {
+
+QRgb Rgb(std::uint32_t rgb) { return 0xFF000000u | rgb; }
+
+life::TCellField FieldWith(std::initializer_list<std::pair<int, int>> cells) {
+    life::TCellField field;
+    for (const auto& [c, r] : cells) field(c, r) = 1;
+    return field;
+}
+
+}  // namespace
+
+class PictureTest : public QObject {
+    Q_OBJECT
+
+    QImage background_ = fieldpicture::MakeBackground(life::TCellField{});
+    fieldpicture::LiveCellPainter painter_{background_};
+
+private slots:
+    void geometry_data() {
+        QTest::addColumn<int>("c");
+        QTest::addColumn<int>("r");
+        QTest::addColumn<QPoint>("firstVertex");
+        QTest::addColumn<QPoint>("farVertex");  // vertex 3, the right corner
+        QTest::addColumn<QPointF>("centre");
+        QTest::newRow("1 1") << 1 << 1 << QPoint(0, 0) << QPoint(12, 0) << QPointF(6, 0);
+        QTest::newRow("1 2") << 1 << 2 << QPoint(9, 5) << QPoint(21, 5) << QPointF(15, 5);
+        QTest::newRow("2 1") << 2 << 1 << QPoint(18, 0) << QPoint(30, 0) << QPointF(24, 0);
+        QTest::newRow("10 10") << 10 << 10 << QPoint(171, 45) << QPoint(183, 45) << QPointF(177, 45);
+        QTest::newRow("60 134") << 60 << 134 << QPoint(1071, 665) << QPoint(1083, 665) << QPointF(1077, 665);
+        QTest::newRow("60 135") << 60 << 135 << QPoint(1062, 670) << QPoint(1074, 670) << QPointF(1068, 670);
+    }
+    void geometry() {
+        QFETCH(int, c);
+        QFETCH(int, r);
+        QFETCH(QPoint, firstVertex);
+        QFETCH(QPoint, farVertex);
+        QFETCH(QPointF, centre);
+        const auto v0 = hexgeom::CellVertex(c, r, 0), v3 = hexgeom::CellVertex(c, r, 3);
+        const auto v6 = hexgeom::CellVertex(c, r, 6);
+        QCOMPARE(QPoint(v0.x, v0.y), firstVertex);
+        QCOMPARE(QPoint(v3.x, v3.y), farVertex);
+        QCOMPARE(QPoint(v6.x, v6.y), firstVertex);  // the polygon closes on vertex 0
+        const auto p = hexgeom::CellCenter(c, r);
+        QCOMPARE(QPointF(p.X, p.Y), centre);
+    }
+
+    void cellOneOnePolygon() {
+        const QPoint expected[] = {{0, 0}, {3, 5}, {9, 5}, {12, 0}, {9, -5}, {3, -5}, {0, 0}};
+        for (int k = 0; k < hexgeom::PolygonPoints; ++k) {
+            const auto v = hexgeom::CellVertex(1, 1, k);
+            QCOMPARE(QPoint(v.x, v.y), expected[k]);
+        }
+    }
+
+    void pixels_data() {
+        QTest::addColumn<QPoint>("pixel");
+        QTest::addColumn<uint>("colour");
+        QTest::newRow("live centre 10 10") << QPoint(177, 45) << uint(hexgeom::Purple);
+        QTest::newRow("dead centre 11 11") << QPoint(186, 50) << uint(hexgeom::MoneyGreen);
+        QTest::newRow("outline top edge of 10 10") << QPoint(177, 40) << uint(hexgeom::Green);
+        QTest::newRow("outline of dead cell 20 20") << QPoint(357, 90) << uint(hexgeom::Green);
+        QTest::newRow("frame, left edge") << QPoint(0, 5) << uint(hexgeom::Black);
+        QTest::newRow("frame, bottom edge") << QPoint(14, 674) << uint(hexgeom::Black);
+        QTest::newRow("row 1 cut by the top, 1 1") << QPoint(6, 0) << uint(hexgeom::Purple);
+        QTest::newRow("row 1 lower half, 1 1") << QPoint(6, 3) << uint(hexgeom::Purple);
+        QTest::newRow("column 60 cut by the right, 60 2") << QPoint(1079, 5) << uint(hexgeom::Purple);
+        QTest::newRow("beyond the right edge, 60 134") << QPoint(1077, 665) << uint(hexgeom::Purple);
+        QTest::newRow("last column edge of 60 134") << QPoint(1079, 665) << uint(hexgeom::Purple);
+        QTest::newRow("bottom row 60 135") << QPoint(1068, 672) << uint(hexgeom::Purple);
+    }
+    void pixels() {
+        QFETCH(QPoint, pixel);
+        QFETCH(uint, colour);
+        const life::TCellField field = FieldWith({{10, 10}, {1, 1}, {60, 2}, {60, 134}, {60, 135}});
+        const QImage picture = painter_.MakeFieldPicture(field);
+        QCOMPARE(picture.size(), QSize(1080, 675));
+        QCOMPARE(picture.pixel(pixel), Rgb(colour));
+        QCOMPARE(fieldpicture::PaintLiveCellsByPolygon(background_, field).pixel(pixel), Rgb(colour));
+    }
+
+    void outlinesSurroundTheFill() {
+        // Neighbouring live cells share their green outlines.
+        const QImage picture = painter_.MakeFieldPicture(FieldWith({{10, 10}, {10, 12}}));
+        QCOMPARE(picture.pixel(177, 50), Rgb(hexgeom::Green));   // the shared horizontal edge
+        QCOMPARE(picture.pixel(177, 55), Rgb(hexgeom::Purple));  // centre of 10 12
+        QCOMPARE(picture.pixel(160, 45), Rgb(hexgeom::MoneyGreen));
+    }
+
+    void emptyFieldIsTheBackground() {
+        QCOMPARE(painter_.MakeFieldPicture(life::TCellField{}), background_);
+        QCOMPARE(fieldpicture::PaintLiveCellsByPolygon(background_, life::TCellField{}), background_);
+    }
+
+    void backgroundShowsTheFieldItIsMadeFrom() {
+        const life::TCellField field = FieldWith({{10, 10}, {60, 134}});
+        QCOMPARE(fieldpicture::MakeBackground(field), fieldpicture::PaintLiveCellsByPolygon(background_, field));
+    }
+
+    // Whole pictures, pixel for pixel, over fields from sparse to full,
+    // with cells cut by every edge of the picture.
+    void fastPainterMatchesPolygons() {
+        std::mt19937 random(2024);
+        for (int i = 0; i < 40; ++i) {
+            life::TCellField field;
+            const unsigned density = i % 8;  // 0/7 .. 7/7
+            for (auto& b : field.bytes) b = random() % 7 < density ? 1 : 0;
+            if (i % 3 == 0)
+                for (int c = 1; c <= life::CellCols; ++c) field(c, 1) = field(c, 2) = field(c, 135) = 1;
+            if (i % 4 == 0)
+                for (int r = 1; r <= life::CellRows; ++r) field(1, r) = field(60, r) = 1;
+            const QImage fast = painter_.MakeFieldPicture(field);
+            const QImage slow = fieldpicture::PaintLiveCellsByPolygon(background_, field);
+            QVERIFY2(fast == slow, qPrintable(QStringLiteral("field %1").arg(i)));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(PictureTest)
+#include "PictureTest.moc"
