@@ -1,0 +1,371 @@
+// The main window driven through its real actions, keys, mouse and dialogs.
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QToolButton>
+
+#include "FieldImage.h"
+#include "UiTestSupport.h"
+
+using namespace uitest;
+
+namespace {
+
+struct Cell {
+    int c, r;
+};
+
+// The nearest centre in scan order, by exact integer arithmetic.
+Cell NearestCell(int x, int y) {
+    long best = 195;
+    Cell found{0, 0};
+    for (int c = 1; c <= life::CellCols; ++c)
+        for (int r = 1; r <= life::CellRows; ++r) {
+            const long dx = 18 * (c - 1) + (r % 2 ? 0 : 9) + 6 - x, dy = 5 * (r - 1) - y;
+            if (dx * dx + dy * dy < best) {
+                best = dx * dx + dy * dy;
+                found = {c, r};
+            }
+        }
+    return found;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString CellsOf(const life::TCellField& field) {
+    QStringList cells;
+    for (int c = 1; c <= life::CellCols; ++c)
+        for (int r = 1; r <= life::CellRows; ++r)
+            if (field(c, r)) cells << QStringLiteral("%1 %2").arg(c).arg(r);
+    return cells.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TfrmMain> window;
+    FieldImage* img = nullptr;
+    QTemporaryDir dir;
+
+    QToolButton* Button(const char* name) { return window->findChild<QToolButton*>(QString::fromLatin1(name)); }
+
+    QImage ExpectedPicture() const {
+        return fieldpicture::PaintLiveCellsByPolygon(window->background(), window->field());
+    }
+
+    // Sent as real press and release events; QTest::mouseClick would take
+    // (0, 0) for "the widget's centre".
+    void Click(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
+        const QPointF local(x, y), global = img->mapToGlobal(local);
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(img, &press);
+        QApplication::sendEvent(img, &release);
+    }
+
+    void ChooseFile(const QString& path, std::function<void()> command, bool confirmOverwrite = false) {
+        std::shared_ptr<SeenBox> confirmation;
+        if (confirmOverwrite)
+            confirmation = AnswerMessageBox(window->findChild<QFileDialog*>(QStringLiteral("SaveDialog")), QMessageBox::Yes);
+        WhenModalAppears([=](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog) return;
+            dialog->setDirectory(QFileInfo(path).path());
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->clear();
+            QTest::keyClicks(name, QFileInfo(path).fileName());
+            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            for (QAbstractButton* button : buttons->buttons())
+                if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) button->click();
+        });
+        command();
+        if (confirmation) QVERIFY(confirmation->shown);
+    }
+
+private slots:
+    void init() {
+        ResetEngineState();
+        window = ShowMainWindow();
+        QVERIFY(window);
+        img = window->findChild<FieldImage*>(QStringLiteral("img"));
+        QVERIFY(img);
+    }
+    void cleanup() { window.reset(); }
+
+    void startsStoppedWithEmptyFieldAndDefaultRules() {
+        QCOMPARE(window->windowTitle(), QStringLiteral("Тамбрис"));
+        QCOMPARE(StatusText(window.get()), StatusFor(3, 3, 2));
+        QCOMPARE(window->frameRate(), 10);
+        auto* timer = window->findChild<QTimer*>(QStringLiteral("Timer"));
+        QVERIFY(!timer->isActive());
+        QCOMPARE(timer->interval(), 100);
+        QCOMPARE(img->size(), QSize(1080, 675));
+        QCOMPARE(img->pos(), QPoint(-8, -8));
+        QCOMPARE(img->picture(), window->background());
+        QCOMPARE(life::LiveCellCount(window->field()), 0);
+    }
+
+    void toolBarAndMenusFollowTheRunState() {
+        const char* stoppedOnly[] = {"actStart", "actClear", "actRandom", "actOpen", "actSave", "actOptions", "actStep"};
+        const char* always[] = {"actTime", "actExit", "actAbout", "actHelp"};
+        const QStringList buttonTexts = {"Очистить", "Случайно", "Открыть", "Сохранить", "Пуск", "Стоп", "Шаг"};
+        const char* buttons[] = {"ToolButton3", "ToolButton4", "ToolButton8", "ToolButton5",
+                                 "ToolButton1", "ToolButton2", "ToolButton7"};
+        for (int i = 0; i < 7; ++i) QCOMPARE(Button(buttons[i])->text(), buttonTexts[i]);
+        QVERIFY(window->findChild<QWidget*>(QStringLiteral("Splitter2")));
+
+        for (bool running : {false, true, false}) {
+            Action(window.get(), running ? "actStart" : "actStop")->trigger();
+            for (const char* name : stoppedOnly) QCOMPARE(Action(window.get(), name)->isEnabled(), !running);
+            for (const char* name : always) QVERIFY(Action(window.get(), name)->isEnabled());
+            QCOMPARE(Action(window.get(), "actStop")->isEnabled(), running);
+            for (int i = 0; i < 7; ++i) QCOMPARE(Button(buttons[i])->isEnabled(), running == (i == 5));
+        }
+    }
+
+    void shortcutsBelongToTheirCommands() {
+        const std::pair<const char*, QKeySequence> keys[] = {{"actClear", QKeySequence(Qt::Key_Delete)},
+                                                             {"actStart", QKeySequence(Qt::Key_F2)},
+                                                             {"actStop", QKeySequence(Qt::Key_F4)},
+                                                             {"actStep", QKeySequence(Qt::Key_F7)},
+                                                             {"actExit", QKeySequence(Qt::CTRL | Qt::Key_X)}};
+        for (const auto& [name, key] : keys) QCOMPARE(Action(window.get(), name)->shortcut(), key);
+    }
+
+    void stepOnEmptyFieldRedrawsEmpty() {
+        Action(window.get(), "actStep")->trigger();
+        QCOMPARE(life::LiveCellCount(window->field()), 0);
+        QCOMPARE(img->picture(), window->background());
+    }
+
+    void randomClearAndStepShowTheField() {
+        Action(window.get(), "actRandom")->trigger();
+        QCOMPARE(life::LiveCellCount(window->field()), 2000);
+        QCOMPARE(img->picture(), ExpectedPicture());
+        Action(window.get(), "actStep")->trigger();
+        QCOMPARE(img->picture(), ExpectedPicture());
+        Action(window.get(), "actClear")->trigger();
+        QCOMPARE(life::LiveCellCount(window->field()), 0);
+        QCOMPARE(img->picture(), window->background());
+    }
+
+    void runAdvancesOnTheTimerUntilStopped() {
+        Click(177, 45);  // (10, 10) and (10, 12): a period-2 pair
+        Click(177, 55);
+        Action(window.get(), "actStart")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(CellsOf(window->field()), QStringLiteral("10 11, 11 11"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(CellsOf(window->field()), QStringLiteral("10 10, 10 12"), 2000);
+        QCOMPARE(StatusText(window.get()), StatusFor(3, 3, 2));
+        Action(window.get(), "actStop")->trigger();
+        const life::TCellField stopped = window->field();
+        QTest::qWait(350);
+        QVERIFY(window->field() == stopped);
+        QCOMPARE(img->picture(), ExpectedPicture());
+    }
+
+    void keysDriveTheCommands() {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        Click(177, 45);
+        Click(177, 55);
+        QTest::keyClick(window.get(), Qt::Key_F7);
+        QCOMPARE(CellsOf(window->field()), QStringLiteral("10 11, 11 11"));
+        QTest::keyClick(window.get(), Qt::Key_F2);
+        QVERIFY(window->findChild<QTimer*>(QStringLiteral("Timer"))->isActive());
+        QTest::keyClick(window.get(), Qt::Key_Delete);  // disabled while running
+        QVERIFY(life::LiveCellCount(window->field()) == 2);
+        QTest::keyClick(window.get(), Qt::Key_F4);
+        QVERIFY(!window->findChild<QTimer*>(QStringLiteral("Timer"))->isActive());
+        QTest::keyClick(window.get(), Qt::Key_Delete);
+        QCOMPARE(life::LiveCellCount(window->field()), 0);
+        QTest::keyClick(window.get(), Qt::Key_X, Qt::ControlModifier);
+        QTRY_VERIFY(!window->isVisible());
+    }
+
+    void clickTogglesTheNearestCell() {
+        Click(177, 45);
+        QCOMPARE(CellsOf(window->field()), QStringLiteral("10 10"));
+        QCOMPARE(img->picture().pixel(177, 45), qRgb(128, 0, 128));
+        Click(177, 45);
+        QCOMPARE(CellsOf(window->field()), QString());
+        QCOMPARE(img->picture(), window->background());
+        Click(177, 50);  // halfway to (10, 12): the earlier cell wins
+        QCOMPARE(CellsOf(window->field()), QStringLiteral("10 10"));
+        Click(0, 0);
+        QCOMPARE(CellsOf(window->field()), QStringLiteral("1 1, 10 10"));
+        Click(1079, 674);  // the farthest point from any centre
+        QCOMPARE(CellsOf(window->field()), QStringLiteral("1 1, 10 10, 60 134"));
+    }
+
+    void rightClickAndClickWhileRunningChangeNothing() {
+        Click(177, 45, Qt::RightButton);
+        QCOMPARE(life::LiveCellCount(window->field()), 0);
+        QCOMPARE(img->picture(), window->background());
+
+        Action(window.get(), "actStart")->trigger();
+        Click(500, 300);
+        QCOMPARE(life::LiveCellCount(window->field()), 0);
+        Action(window.get(), "actStop")->trigger();
+    }
+
+    void everyPointOfThePictureTogglesExactlyOneCell() {
+        for (int y = 0; y < 675; y += 4) {
+            for (int x = (y * 7) % 11; x < 1080; x += 11) {
+                const life::TCellField before = window->field();
+                Click(x, y);
+                const Cell expected = NearestCell(x, y);
+                QVERIFY(expected.c > 0);
+                int changed = 0;
+                for (int i = 0; i < life::CellCount; ++i) changed += before.bytes[i] != window->field().bytes[i];
+                QCOMPARE(changed, 1);
+                QVERIFY2(before(expected.c, expected.r) != window->field()(expected.c, expected.r),
+                         qPrintable(QStringLiteral("%1 %2").arg(x).arg(y)));
+            }
+        }
+        QCOMPARE(img->picture(), ExpectedPicture());
+    }
+
+    void saveThenOpenGivesBackFieldAndRules() {
+        Click(177, 45);
+        Click(6, 0);
+        Click(1077, 665);
+        life::ContinueLifeMin = 2;  // as a loaded file could have set them
+        life::BornCount = 5;
+        const life::TCellField saved = window->field();
+
+        const QString base = dir.filePath(QStringLiteral("drawn"));
+        ChooseFile(base, [&] { Action(window.get(), "actSave")->trigger(); });
+        const QString path = base + QStringLiteral(".tmb");  // the default suffix was added
+        QCOMPARE(ReadAll(path), QByteArray("2 3 5\r\n1 1\r\n10 10\r\n60 134\r\n"));
+        QCOMPARE(StatusText(window.get()), StatusFor(2, 3, 5));
+
+        // Saving over it asks first.
+        Click(500, 300);
+        ChooseFile(base + QStringLiteral(".tmb"), [&] { Action(window.get(), "actSave")->trigger(); }, true);
+        QCOMPARE(ReadAll(path), QByteArray::fromStdString(life::FormatPattern(window->field())));
+
+        Click(500, 300);
+        ResetEngineState();
+        Action(window.get(), "actClear")->trigger();
+        ChooseFile(base + QStringLiteral(".tmb"), [&] { Action(window.get(), "actOpen")->trigger(); });
+        QVERIFY(window->field() != saved);  // the second save holds one more cell...
+        Click(500, 300);
+        QVERIFY(window->field() == saved);  // ...which a click takes away again
+        QCOMPARE(StatusText(window.get()), StatusFor(2, 3, 5));
+    }
+
+    void cancellingTheFileDialogsDoesNothing() {
+        Click(177, 45);
+        for (const char* command : {"actOpen", "actSave"}) {
+            WhenModalAppears([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+            Action(window.get(), command)->trigger();
+            QCOMPARE(CellsOf(window->field()), QStringLiteral("10 10"));
+        }
+        QCOMPARE(window->findChild<QFileDialog*>(QStringLiteral("OpenDialog"))->windowTitle(),
+                 QStringLiteral("Открытие файла игры"));
+        QCOMPARE(window->findChild<QFileDialog*>(QStringLiteral("SaveDialog"))->windowTitle(),
+                 QStringLiteral("Сохранение игры"));
+        const QStringList filters = {QStringLiteral("Файлы игры Тамбрис (*.tmb)"), QStringLiteral("Все файлы (*.*)")};
+        QCOMPARE(window->findChild<QFileDialog*>(QStringLiteral("OpenDialog"))->nameFilters(), filters);
+    }
+
+    void openWithCellsBeyondTheFieldWarnsOnceThenShowsTheRest() {
+        const QString path = WriteFile(dir, QStringLiteral("outside.tmb"), "2 3 1\n61 5\n5 136\n70 70\n10 10\n");
+        auto warning = AnswerMessageBox(window->findChild<QFileDialog*>(QStringLiteral("OpenDialog")));
+        ChooseFile(path, [&] { Action(window.get(), "actOpen")->trigger(); });
+        QVERIFY(warning->shown);
+        QCOMPARE(warning->icon, QMessageBox::Warning);
+        QCOMPARE(warning->buttons, 1);
+        QCOMPARE(warning->text, QString::fromUtf8(life::DroppedCellsWarning));
+        QCOMPARE(CellsOf(window->field()), QStringLiteral("10 10"));
+        QCOMPARE(StatusText(window.get()), StatusFor(2, 3, 1));
+        QCOMPARE(img->picture(), ExpectedPicture());
+    }
+
+    void failedOpenKeepsFieldRulesAndPicture() {
+        const QString good = WriteFile(dir, QStringLiteral("good.tmb"), "2 4 1\r\n10 10\r\n11 11\r\n");
+        const QString bad = WriteFile(dir, QStringLiteral("bad.tmb"), "1 1 1\r\n20 20\r\n21 zz\r\n");
+        ChooseFile(good, [&] { Action(window.get(), "actOpen")->trigger(); });
+        const life::TCellField field = window->field();
+        const QImage picture = img->picture();
+
+        auto report = AnswerMessageBox(window->findChild<QFileDialog*>(QStringLiteral("OpenDialog")));
+        ChooseFile(bad, [&] { Action(window.get(), "actOpen")->trigger(); });
+        QVERIFY(report->shown);
+        QCOMPARE(report->title, QStringLiteral("Tambris"));
+        QCOMPARE(report->icon, QMessageBox::Critical);
+        QCOMPARE(report->text, QStringLiteral("Invalid numeric input."));
+        QVERIFY(window->field() == field);
+        QCOMPARE(img->picture(), picture);
+        QCOMPARE(StatusText(window.get()), StatusFor(2, 4, 1));
+        QCOMPARE(life::ContinueLifeMin, 2);
+    }
+
+    void missingHelpFileNamesItsFullPath() {
+        const QString path = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + "/Tambris.chm");
+        QVERIFY(!QFile::exists(path));
+        auto box = AnswerMessageBox();
+        Action(window.get(), "actHelp")->trigger();
+        QVERIFY(box->shown);
+        QCOMPARE(box->icon, QMessageBox::Critical);
+        QCOMPARE(box->text, QStringLiteral("Вызов справки невозможен.\nФайл \"%1\" не найден.").arg(path));
+    }
+
+    void aboutBoxCreditsTheProject() {
+        auto box = AnswerMessageBox();
+        Action(window.get(), "actAbout")->trigger();
+        QVERIFY(box->shown);
+        QCOMPARE(box->title, QStringLiteral("Tambris"));
+        QCOMPARE(box->icon, QMessageBox::NoIcon);
+        const QStringList lines = box->text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QStringLiteral("\"Тамбрис\""));
+        QCOMPARE(lines[1], QStringLiteral("Визуализация модели \"Жизнь\" Дж.Конуэя"));
+        QVERIFY(lines[2].contains(QStringLiteral("Tambris")));
+        QVERIFY(lines[2].contains(QStringLiteral("2026")));
+    }
+
+    void commandLine_data() {
+        QTest::addColumn<QByteArray>("content");  // empty: no file at all
+        QTest::addColumn<QString>("cells");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("existing pattern") << QByteArray("2 3 1\r\n10 10\r\n10 12\r\n") << "10 10, 10 12"
+                                          << StatusFor(2, 3, 1) << QString();
+        QTest::newRow("missing file") << QByteArray() << QString() << StatusFor(3, 3, 2) << QString();
+        QTest::newRow("cells beyond the field") << QByteArray("3 3 2\n61 5\n10 10\n") << "10 10" << StatusFor(3, 3, 2)
+                                                << QString::fromUtf8(life::DroppedCellsWarning);
+        QTest::newRow("unreadable number") << QByteArray("3 3 2\n10 10\n1 ?\n") << QString() << StatusFor(3, 3, 2)
+                                           << QStringLiteral("Invalid numeric input.");
+    }
+    void commandLine() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, cells);
+        QFETCH(QString, status);
+        QFETCH(QString, message);
+        window.reset();
+        const QString name = QStringLiteral("arg.tmb");
+        QFile::remove(dir.filePath(name));
+        if (!content.isEmpty()) WriteFile(dir, name, content);
+        // The argument is relative to the current folder.
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        auto box = AnswerMessageBox();
+        window = ShowMainWindow({QStringLiteral("tambris"), name, QStringLiteral("ignored.tmb")});
+        QVERIFY(window);
+        QDir::setCurrent(previous);
+        QTRY_COMPARE(box->shown, !message.isEmpty());
+        if (box->shown) QCOMPARE(box->text, message);
+        QCOMPARE(CellsOf(window->field()), cells);
+        QCOMPARE(StatusText(window.get()), status);
+        img = window->findChild<FieldImage*>(QStringLiteral("img"));
+        QCOMPARE(img->picture(), ExpectedPicture());
+    }
+};
+
+QTEST_MAIN(MainFormTest)
+#include "MainFormTest.moc"
