@@ -1,0 +1,247 @@
+// The real tambris executable in a real X server, driven only from outside:
+// key presses and mouse clicks through xdotool, checks on screenshots.
+#include <xcb/xcb.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "FieldPicture.h"
+#include "HexGeometry.h"
+#include "XServer.h"
+
+namespace {
+
+QString Xdotool(const QStringList& arguments) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    xdotool.waitForFinished(10000);
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+}
+
+const QRgb Purple = 0xFF000000u | hexgeom::Purple;
+const QRgb MoneyGreen = 0xFF000000u | hexgeom::MoneyGreen;
+
+}  // namespace
+
+class EndToEndTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QImage background = fieldpicture::MakeBackground(life::TCellField{});
+    std::unique_ptr<QProcess> program;
+    QString window;  // X window id
+    QRect frame;     // the window on the screen
+    QPoint origin;   // where picture pixel (8, 8), the first one shown, lies on the screen
+
+    QImage Screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); }
+
+    QPoint OnScreen(int x, int y) const { return origin + QPoint(x - 8, y - 8); }
+    QPoint CellOnScreen(int c, int r) const {
+        const auto centre = hexgeom::CellCenter(c, r);
+        return OnScreen(int(centre.X), int(centre.Y));
+    }
+    QRgb CellColour(const QImage& screen, int c, int r) const { return screen.pixel(CellOnScreen(c, r)); }
+
+    // Cells wholly in view at the window's starting size.
+    static constexpr int ViewCols = 26, ViewRows = 50;
+
+    void Start(const QStringList& arguments = {}) {
+        program = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+        program->setProcessEnvironment(env);
+        program->start(QStringLiteral(TAMBRIS_EXE), arguments);
+        QVERIFY(program->waitForStarted());
+        QElapsedTimer clock;
+        clock.start();
+        while (window.isEmpty() && clock.elapsed() < 15000) {
+            const QStringList found = Xdotool({"search", "--onlyvisible", "--pid", QString::number(program->processId()),
+                                               "--name", "^Тамбрис$"})
+                                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            if (!found.isEmpty()) window = found.last();
+            QTest::qWait(100);
+        }
+        QVERIFY2(!window.isEmpty(), "no window");
+        QCOMPARE(Xdotool({"getwindowname", window}), QStringLiteral("Тамбрис"));
+        Xdotool({"windowfocus", "--sync", window});
+        QProcessEnvironment geometry;
+        for (const QString& line : Xdotool({"getwindowgeometry", "--shell", window}).split(QLatin1Char('\n'))) {
+            const auto parts = line.split(QLatin1Char('='));
+            if (parts.size() == 2) geometry.insert(parts[0], parts[1]);
+        }
+        frame = QRect(geometry.value("X").toInt(), geometry.value("Y").toInt(), geometry.value("WIDTH").toInt(),
+                      geometry.value("HEIGHT").toInt());
+        QTRY_VERIFY_WITH_TIMEOUT(FindPicture(), 10000);
+    }
+
+    // The picture is found where the screen shows the empty grid's pixels from (8, 8) on.
+    bool FindPicture() {
+        const QImage screen = Screen();
+        for (int oy = 0; oy < 200; ++oy)
+            for (int ox = 0; ox < 40; ++ox) {
+                bool same = true;
+                for (int y = 0; y < 60 && same; y += 3)
+                    for (int x = 0; x < 90 && same; x += 5)
+                        same = screen.pixel(frame.x() + ox + x, frame.y() + oy + y) == background.pixel(8 + x, 8 + y);
+                if (same) {
+                    origin = frame.topLeft() + QPoint(ox, oy);
+                    return true;
+                }
+            }
+        return false;
+    }
+
+    void Click(QPoint p) {
+        // No --sync: it would wait for ever when the pointer is there already.
+        Xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
+        QTest::qWait(50);
+        Xdotool({"click", "1"});
+        QTest::qWait(150);
+    }
+    void Key(const char* key) {
+        Xdotool({"key", QString::fromLatin1(key)});
+        QTest::qWait(150);
+    }
+    // Held down as a person does; a too-fast chord can reach the program as a plain key.
+    void CtrlKey(const char* key) {
+        Xdotool({"keydown", "Control_L"});
+        Xdotool({"key", QString::fromLatin1(key)});
+        Xdotool({"keyup", "Control_L"});
+    }
+
+    bool ShowsEmptyGrid(const QImage& screen) const {
+        for (int y = 8; y < 5 * ViewRows; ++y)
+            for (int x = 8; x < 18 * ViewCols; ++x)
+                if (screen.pixel(OnScreen(x, y)) != background.pixel(x, y)) return false;
+        return true;
+    }
+
+    // The process ends by itself, with status 0 and nothing on standard error.
+    void ExpectCleanExit() {
+        QVERIFY(program->waitForFinished(10000));
+        QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program->exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(program->readAllStandardError()), QString());
+    }
+
+    // What a window manager's close button sends.
+    void SendCloseRequest() {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        QVERIFY(x11);
+        xcb_connection_t* connection = x11->connection();
+        auto atom = [&](const char* name) {
+            auto* reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+            const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+            free(reply);
+            return value;
+        };
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window.toUInt();
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(connection);
+    }
+
+private slots:
+    void init() { window.clear(); }
+    void cleanup() {
+        if (program && program->state() != QProcess::NotRunning) {
+            program->kill();
+            program->waitForFinished();
+        }
+        program.reset();
+    }
+
+    void startsOnTheEmptyGridAndClosesFromTheCloseButton() {
+        Start();
+        QVERIFY(ShowsEmptyGrid(Screen()));
+        SendCloseRequest();
+        ExpectCleanExit();
+    }
+
+    void clicksToggleCellsAndF7StepsThePair() {
+        Start();
+        Click(CellOnScreen(10, 10));
+        QCOMPARE(CellColour(Screen(), 10, 10), Purple);
+        Click(CellOnScreen(10, 10));
+        QCOMPARE(CellColour(Screen(), 10, 10), MoneyGreen);
+
+        Click(CellOnScreen(10, 10));
+        Click(CellOnScreen(10, 12));
+        Key("F7");
+        const QImage screen = Screen();
+        QCOMPARE(CellColour(screen, 10, 11), Purple);
+        QCOMPARE(CellColour(screen, 11, 11), Purple);
+        QCOMPARE(CellColour(screen, 10, 10), MoneyGreen);
+        QCOMPARE(CellColour(screen, 10, 12), MoneyGreen);
+        CtrlKey("x");
+        ExpectCleanExit();
+    }
+
+    void randomFillRunsOnF2StopsOnF4AndDelClears() {
+        Start();
+        // "Случайно", the second button of the tool bar just above the picture.
+        const double scale = frame.width() / 696.0;
+        Click(QPoint(frame.x() + int(120 * scale), origin.y() - int(14 * scale)));
+        QImage screen = Screen();
+        int alive = 0;
+        for (int c = 2; c <= ViewCols; ++c)
+            for (int r = 3; r <= ViewRows; ++r) alive += CellColour(screen, c, r) == Purple;
+        const int cells = (ViewCols - 1) * (ViewRows - 2);
+        QVERIFY2(alive > cells / 6 && alive < cells / 3, qPrintable(QString::number(alive)));
+
+        Key("F2");
+        QImage before = Screen();
+        QTest::qWait(400);
+        QVERIFY(Screen() != before);  // it runs
+        Key("F4");
+        QTest::qWait(250);
+        before = Screen();
+        QTest::qWait(500);
+        QVERIFY(Screen() == before);  // it has stopped
+
+        Key("Delete");
+        QVERIFY(ShowsEmptyGrid(Screen()));
+        CtrlKey("x");
+        ExpectCleanExit();
+    }
+
+    void patternNamedOnTheCommandLineIsShown() {
+        QFile file(dir.filePath(QStringLiteral("start.tmb")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("3 3 2\r\n10 10\r\n10 12\r\n20 30\r\n");
+        file.close();
+        Start({file.fileName()});
+        QTRY_COMPARE_WITH_TIMEOUT(CellColour(Screen(), 20, 30), Purple, 5000);
+        const QImage screen = Screen();
+        QCOMPARE(CellColour(screen, 10, 10), Purple);
+        QCOMPARE(CellColour(screen, 10, 12), Purple);
+        QCOMPARE(CellColour(screen, 10, 11), MoneyGreen);
+        SendCloseRequest();
+        ExpectCleanExit();
+    }
+};
+
+int main(int argc, char** argv) {
+    XServer server;
+    if (!server.isRunning()) {
+        qCritical("Xvfb did not start");
+        return 1;
+    }
+    qputenv("DISPLAY", server.display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    EndToEndTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "EndToEndTest.moc"
