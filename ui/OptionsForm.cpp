@@ -1,6 +1,7 @@
 #include "OptionsForm.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 #include <stdexcept>
 
 #include "DesignScale.h"
@@ -10,7 +11,12 @@
 TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmOptions>()) {
     ui->setupUi(this);
     designscale::ScaleChildren(this);
-    setFixedSize(designscale::Scaled(this, QSize(294, 167)));
+    // Wide enough for the first label's text in whatever font the desktop uses.
+    const int margin = designscale::Scaled(this, 8);
+    const int width = std::max(designscale::Scaled(this, 294),
+                               ui->Label1->x() + ui->Label1->sizeHint().width() + margin);
+    ui->Label1->resize(width - ui->Label1->x() - margin, ui->Label1->height());
+    setFixedSize(width, designscale::Scaled(this, 167));
     connect(ui->btnOK, &QPushButton::clicked, this, errorreport::Guarded(this, [this] { btnOKClick(); }));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
