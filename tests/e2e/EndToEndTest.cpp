@@ -124,9 +124,9 @@ class EndToEndTest : public QObject {
     // The process ends by itself, with status 0 and nothing on standard error.
     void ExpectCleanExit() {
         QVERIFY(program->waitForFinished(10000));
+        QCOMPARE(QString::fromUtf8(program->readAllStandardError()), QString());
         QCOMPARE(program->exitStatus(), QProcess::NormalExit);
         QCOMPARE(program->exitCode(), 0);
-        QCOMPARE(QString::fromUtf8(program->readAllStandardError()), QString());
     }
 
     // What a window manager's close button sends.
