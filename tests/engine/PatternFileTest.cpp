@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#ifndef _WIN32  // limits, users and child processes: the POSIX way
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#define TAMBRIS_POSIX_TESTS 1
+#endif
 
 #include "TempDir.h"
 #include "TestFields.h"
@@ -96,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Files ------------------------------------------------------------------
 
+#ifdef TAMBRIS_POSIX_TESTS
 // Runs `body` in a child process (as an unprivileged user when we are root, so
 // that permissions apply) and returns its exit status.
 int InChild(const std::function<int()>& body, bool unprivileged) {
@@ -108,6 +112,8 @@ int InChild(const std::function<int()>& body, bool unprivileged) {
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
 }
+
+#endif
 
 std::string ErrorOf(const std::function<void()>& action) {
     try {
@@ -175,6 +181,7 @@ TEST(SaveField, FailuresLeaveTheOldFileIntact) {
     EXPECT_EQ(ErrorOf([&] { life::SaveField(full, dir / "folder.tmb"); }), "File access denied");
     std::filesystem::remove(dir / "folder.tmb");
 
+#ifdef TAMBRIS_POSIX_TESTS
     // No room: the file may not grow past a few bytes.
     EXPECT_EQ(InChild(
                   [&] {
@@ -205,6 +212,7 @@ TEST(SaveField, FailuresLeaveTheOldFileIntact) {
                       true),
               0);
     EXPECT_EQ(ReadFile(dir / "p.tmb"), old);
+#endif
 }
 
 // A failed load keeps the field and the rule values exactly as they were.
@@ -253,6 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Invalid numeric input"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+#ifdef TAMBRIS_POSIX_TESTS
 TEST(LoadField, ReportsTooManyOpenFilesAndNoPermission) {
     TempDir dir;
     WriteFile(dir / "p.tmb", "3 3 2\r\n");
@@ -275,6 +284,8 @@ TEST(LoadField, ReportsTooManyOpenFilesAndNoPermission) {
               0);
 }
 
+#endif
+
 TEST(LoadField, StartsFromAClearedFieldAndReportsDroppedCells) {
     RulesGuard rules;
     TempDir dir;
@@ -294,11 +305,14 @@ TEST(IoErrorText, MapsSystemErrorsToTheUsersTexts) {
     const ErrnoCase cases[] = {
         {ENOENT, "File not found"},         {EACCES, "File access denied"}, {EPERM, "File access denied"},
         {EISDIR, "File access denied"},     {EROFS, "File access denied"},  {EMFILE, "Too many open files"},
-        {ENFILE, "Too many open files"},    {ENOSPC, "Disk full"},          {EDQUOT, "Disk full"},
+        {ENFILE, "Too many open files"},    {ENOSPC, "Disk full"},          {EFBIG, "Disk full"},
         {ENAMETOOLONG, "Invalid filename"}, {EINVAL, "Invalid filename"},   {EIO, "I/O error 5"},
         {ENOTDIR, "I/O error 20"},
     };
     for (const auto& c : cases) EXPECT_EQ(life::IoErrorText(c.error), c.text) << c.error;
+#ifdef EDQUOT
+    EXPECT_EQ(life::IoErrorText(EDQUOT), "Disk full");
+#endif
 }
 
 }  // namespace
