@@ -93,16 +93,40 @@ RuleTable CurrentRuleTable() {
 
 namespace {
 
+constexpr int FullGroups = CellCols / 8;
+constexpr int LastGroupColumns = CellCols - 8 * FullGroups;
+
 // Rows 1..135 at index r - 1, with room for the whole last block of eight.
 using PlainRows = std::array<std::uint64_t, 8 * Blocks>;
 
 // One block of eight rows across the group of columns starting at column
 // 8g + 1: byte j of the result holds row 8b + j + 1, bit k column 8g + k + 1.
-template <int Columns, int Rows>
-std::uint64_t GatherBlock(const std::uint8_t* column) {
+// The fast form takes the bytes as 0 or 1 and ORs them all into `seen`, so
+// that the caller can tell whether it must start again with the careful form.
+template <int Columns, int Rows, bool Careful>
+std::uint64_t GatherBlock(const std::uint8_t* column, std::uint64_t& seen) {
     std::uint64_t x = 0;
-    for (int k = 0; k < Columns; ++k) x |= NonzeroBytesToBits(LoadBytes(column + k * CellRows, Rows)) << k;
+    for (int k = 0; k < Columns; ++k) {
+        const std::uint64_t bytes = LoadBytes(column + k * CellRows, Rows);
+        if constexpr (Careful) {
+            x |= NonzeroBytesToBits(bytes) << k;
+        } else {
+            seen |= bytes;
+            x |= bytes << k;
+        }
+    }
     return x;
+}
+
+template <int Columns, bool Careful>
+void PackGroup(const TCellField& field, int g, PlainRows& rows, std::uint64_t& seen) {
+    const std::uint8_t* column = &field.bytes[CellIndex(8 * g + 1, 1)];
+    for (int b = 0; b < Blocks; ++b) {
+        // The last block has 7 rows; a full load there would read past the field.
+        const std::uint64_t x = b + 1 < Blocks ? GatherBlock<Columns, 8, Careful>(column + 8 * b, seen)
+                                               : GatherBlock<Columns, LastBlockRows, Careful>(column + 8 * b, seen);
+        for (int j = 0; j < 8; ++j) rows[8 * b + j] |= ((x >> ByteShift(j)) & 0xFF) << (8 * g);
+    }
 }
 
 template <int Columns, int Rows>
@@ -110,15 +134,13 @@ void ScatterBlock(std::uint64_t x, std::uint8_t* column) {
     for (int k = 0; k < Columns; ++k) StoreBytes(column + k * CellRows, (x >> k) & LowBitOfEachByte, Rows);
 }
 
-template <int Columns>
-void PackGroup(const TCellField& field, int g, PlainRows& rows) {
-    const std::uint8_t* column = &field.bytes[CellIndex(8 * g + 1, 1)];
-    for (int b = 0; b < Blocks; ++b) {
-        // The last block has 7 rows; a full load there would read past the field.
-        const std::uint64_t x = b + 1 < Blocks ? GatherBlock<Columns, 8>(column + 8 * b)
-                                               : GatherBlock<Columns, LastBlockRows>(column + 8 * b);
-        for (int j = 0; j < 8; ++j) rows[8 * b + j] |= ((x >> ByteShift(j)) & 0xFF) << (8 * g);
-    }
+template <bool Careful>
+std::uint64_t PackAll(const TCellField& field, PlainRows& rows) {
+    std::uint64_t seen = 0;
+    rows.fill(0);
+    for (int g = 0; g < FullGroups; ++g) PackGroup<8, Careful>(field, g, rows, seen);
+    if constexpr (LastGroupColumns > 0) PackGroup<LastGroupColumns, Careful>(field, FullGroups, rows, seen);
+    return seen;
 }
 
 template <int Columns>
@@ -134,15 +156,12 @@ void UnpackGroup(const PlainRows& rows, int g, TCellField& field) {
     }
 }
 
-constexpr int FullGroups = CellCols / 8;
-constexpr int LastGroupColumns = CellCols - 8 * FullGroups;
-
 }  // namespace
 
 void PackRows(const TCellField& field, RowBits& bits) {
-    PlainRows rows{};
-    for (int g = 0; g < FullGroups; ++g) PackGroup<8>(field, g, rows);
-    if constexpr (LastGroupColumns > 0) PackGroup<LastGroupColumns>(field, FullGroups, rows);
+    PlainRows rows;
+    // The program stores only 0 and 1; any other nonzero byte still counts as alive.
+    if (PackAll<false>(field, rows) & ~LowBitOfEachByte) PackAll<true>(field, rows);
     for (int k = 0; k < RowBits::OddRows; ++k) bits.odd[RowBits::Pad + k] = rows[2 * k];  // row 2k+1
     for (int k = 1; k <= RowBits::EvenRows; ++k) bits.even[RowBits::Pad + k] = rows[2 * k - 1];  // row 2k
 }

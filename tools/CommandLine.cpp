@@ -85,10 +85,10 @@ ParsedCommand ParseCommandLine(const std::vector<std::string>& args) {
             return parsed;
         }
         if (arg.size() > 1 && arg[0] == '-') {
-            const OptionSpec* spec = nullptr;
+            const OptionSpec* known = nullptr;
             for (const OptionSpec& option : command.options)
-                if (option.name == arg) spec = &option;
-            if (!spec) throw UsageError{"unknown option '" + arg + "'", CommandUsage(command)};
+                if (option.name == arg) known = &option;
+            if (!known) throw UsageError{"unknown option '" + arg + "'", CommandUsage(command)};
             if (i + 1 >= args.size())
                 throw UsageError{"option " + arg + " needs a value", CommandUsage(command)};
             if (parsed.options.count(arg))
