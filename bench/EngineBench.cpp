@@ -41,12 +41,33 @@ void BM_AdvancePerGeneration(benchmark::State& state) {
         life::AdvanceGenerations(field, Generations);
         benchmark::DoNotOptimize(field);
     }
-    state.SetItemsProcessed(state.iterations() * Generations);
-    state.counters["ns_per_generation"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * Generations), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_generation"] = state.counters["ns_per_generation"] * 1e9;
+    state.counters["per_generation"] = benchmark::Counter(static_cast<double>(state.iterations() * Generations),
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AdvancePerGeneration)->Args({3, 3, 2})->Args({2, 4, 1});
+
+// One step in bit form by each path: what the batch advance costs per generation.
+template <bool Wide>
+void BM_StepRows(benchmark::State& state) {
+    SetRules(state);
+    life::RowBits a, b;
+    life::PackRows(FirstRandomField(), a);
+    const life::RuleTable rules = life::CurrentRuleTable();
+    if (Wide && !life::StepRowsAvx2(a, b, rules)) {
+        state.SkipWithError("no AVX2 here");
+        return;
+    }
+    for (auto _ : state) {
+        if constexpr (Wide)
+            life::StepRowsAvx2(a, b, rules);
+        else
+            life::StepRowsPortable(a, b, rules);
+        std::swap(a, b);
+        benchmark::DoNotOptimize(a);
+    }
+}
+BENCHMARK(BM_StepRows<false>)->Name("BM_StepRowsPortable")->Args({3, 3, 2});
+BENCHMARK(BM_StepRows<true>)->Name("BM_StepRowsAvx2")->Args({3, 3, 2});
 
 // The conversions at the ends of every NextGeneration.
 void BM_PackRows(benchmark::State& state) {

@@ -13,7 +13,6 @@ constexpr std::uint64_t LowBitOfEachByte = 0x0101010101010101ull;
 // Columns 2..59: the border columns never live on.
 constexpr std::uint64_t InteriorColumns = ((std::uint64_t{1} << (CellCols - 1)) - 1) & ~std::uint64_t{1};
 
-constexpr int Groups = (CellCols + 7) / 8;  // columns in groups of 8 share one byte of a row word
 constexpr int Blocks = (CellRows + 7) / 8;  // rows in blocks of 8 share one 8-byte load
 constexpr int LastBlockRows = CellRows - 8 * (Blocks - 1);
 
@@ -174,7 +173,18 @@ void UnpackRows(const RowBits& bits, TCellField& field) {
     if constexpr (LastGroupColumns > 0) UnpackGroup<LastGroupColumns>(rows, FullGroups, field);
 }
 
-void StepRows(const RowBits& from, RowBits& to, const RuleTable& rules) {
+// The step itself: both loops vectorise, so it is built twice, portable and
+// (on x86-64 with GCC or Clang) for AVX2, and the widest the processor has is used.
+#if defined(__GNUC__) && defined(__x86_64__)
+#define TAMBRIS_HAS_AVX2_PATH 1
+#define TAMBRIS_INLINE_KERNEL inline __attribute__((always_inline))
+#else
+#define TAMBRIS_INLINE_KERNEL inline
+#endif
+
+namespace {
+
+TAMBRIS_INLINE_KERNEL void StepKernel(const RowBits& from, RowBits& to, const RuleTable& rules) {
     const RuleMasks masks(rules);
     const std::uint64_t* odd = from.odd.data() + RowBits::Pad;
     const std::uint64_t* even = from.even.data() + RowBits::Pad;
@@ -198,6 +208,36 @@ void StepRows(const RowBits& from, RowBits& to, const RuleTable& rules) {
         newEven[k] = masks.Apply(n, even[k]) & InteriorColumns;
     }
     newEven[67] = 0;  // row 134
+}
+
+#ifdef TAMBRIS_HAS_AVX2_PATH
+__attribute__((target("avx2"))) void StepKernelAvx2(const RowBits& from, RowBits& to, const RuleTable& rules) {
+    StepKernel(from, to, rules);
+}
+
+bool ProcessorHasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+}  // namespace
+
+void StepRowsPortable(const RowBits& from, RowBits& to, const RuleTable& rules) { StepKernel(from, to, rules); }
+
+bool StepRowsAvx2(const RowBits& from, RowBits& to, const RuleTable& rules) {
+#ifdef TAMBRIS_HAS_AVX2_PATH
+    if (!ProcessorHasAvx2()) return false;
+    StepKernelAvx2(from, to, rules);
+    return true;
+#else
+    (void)from, (void)to, (void)rules;
+    return false;
+#endif
+}
+
+void StepRows(const RowBits& from, RowBits& to, const RuleTable& rules) {
+    if (!StepRowsAvx2(from, to, rules)) StepRowsPortable(from, to, rules);
 }
 
 }  // namespace life

@@ -38,7 +38,13 @@ void PackRows(const TCellField& field, RowBits& bits);
 // Writes 0 and 1 bytes.
 void UnpackRows(const RowBits& bits, TCellField& field);
 
-// One generation from `from` into `to` (they must differ).
+// One generation from `from` into `to` (they must differ), by the widest
+// path the processor has.
 void StepRows(const RowBits& from, RowBits& to, const RuleTable& rules);
+
+// The two paths, for tests and benchmarks: the portable one is always there;
+// the AVX2 one returns false, doing nothing, where it is missing.
+void StepRowsPortable(const RowBits& from, RowBits& to, const RuleTable& rules);
+bool StepRowsAvx2(const RowBits& from, RowBits& to, const RuleTable& rules);
 
 }  // namespace life

@@ -130,6 +130,31 @@ TEST(NextGeneration, MatchesTheOneCellRuleOverHundredsOfGenerations) {
     }
 }
 
+// Both builds of the step, whichever one NextGeneration picks on this machine.
+TEST(StepRows, PortableAndAvx2PathsMatchTheOneCellRule) {
+    RulesGuard guard;
+    std::mt19937 random(99);
+    for (int trial = 0; trial < 300; ++trial) {
+        life::ContinueLifeMin = int(random() % 9) - 1;
+        life::ContinueLifeMax = int(random() % 9) - 1;
+        life::BornCount = int(random() % 9) - 1;
+        life::TCellField field;
+        const unsigned density = random() % 8;
+        for (auto& b : field.bytes) b = random() % 7 < density ? 1 : 0;
+        const life::TCellField expected = ReferenceStep(field);
+        life::RowBits from, to;
+        life::PackRows(field, from);
+        life::TCellField portable, wide;
+        life::StepRowsPortable(from, to, life::CurrentRuleTable());
+        life::UnpackRows(to, portable);
+        ASSERT_EQ(portable, expected) << "trial " << trial;
+        if (life::StepRowsAvx2(from, to, life::CurrentRuleTable())) {
+            life::UnpackRows(to, wide);
+            ASSERT_EQ(wide, expected) << "trial " << trial;
+        }
+    }
+}
+
 TEST(AdvanceGenerations, EqualsRepeatedSteps) {
     RulesGuard guard(2, 3, 2);
     life::TCellField field, stepped;
