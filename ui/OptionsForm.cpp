@@ -17,6 +17,7 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent), ui(std::make_unique
                                ui->Label1->x() + ui->Label1->sizeHint().width() + margin);
     ui->Label1->resize(width - ui->Label1->x() - margin, ui->Label1->height());
     setFixedSize(width, designscale::Scaled(this, 167));
+    move(designscale::Scaled(this, 295), designscale::Scaled(this, 121));  // its designed place on the screen
     connect(ui->btnOK, &QPushButton::clicked, this, errorreport::Guarded(this, [this] { btnOKClick(); }));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -1,4 +1,5 @@
 // The main window driven through its real actions, keys, mouse and dialogs.
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QToolButton>
@@ -43,6 +44,15 @@ QString CellsOf(const life::TCellField& field) {
 }
 
 }  // namespace
+
+// Takes the URLs that would go to the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
 
 class MainFormTest : public QObject {
     Q_OBJECT
@@ -313,6 +323,22 @@ private slots:
         QVERIFY(box->shown);
         QCOMPARE(box->icon, QMessageBox::Critical);
         QCOMPARE(box->text, QStringLiteral("Вызов справки невозможен.\nФайл \"%1\" не найден.").arg(path));
+    }
+
+    void presentHelpFileGoesToTheDesktopAsAFileUrl() {
+        const QString path = QCoreApplication::applicationDirPath() + "/Tambris.chm";
+        QFile help(path);
+        QVERIFY(help.open(QIODevice::WriteOnly));
+        help.close();
+        UrlCatcher catcher;  // stands where the desktop's handler for file URLs would
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        auto box = AnswerMessageBox();
+        Action(window.get(), "actHelp")->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QFile::remove(path);
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+        QTest::qWait(100);
+        QVERIFY(!box->shown);
     }
 
     void aboutBoxCreditsTheProject() {
