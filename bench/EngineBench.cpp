@@ -41,8 +41,9 @@ void BM_AdvancePerGeneration(benchmark::State& state) {
         life::AdvanceGenerations(field, Generations);
         benchmark::DoNotOptimize(field);
     }
-    state.counters["per_generation"] = benchmark::Counter(static_cast<double>(state.iterations() * Generations),
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_generation"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * Generations),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AdvancePerGeneration)->Args({3, 3, 2})->Args({2, 4, 1});
 

@@ -31,7 +31,11 @@ void BM_MakeFieldPicture(benchmark::State& state) {
     }
     state.counters["live_cells"] = life::LiveCellCount(field);
 }
-BENCHMARK(BM_MakeFieldPicture)->Arg(Empty)->Arg(FirstRandom)->Arg(Full)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MakeFieldPicture)
+    ->Arg(Empty)
+    ->Arg(FirstRandom)
+    ->Arg(Full)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PolygonPerCell(benchmark::State& state) {
     const QImage background = fieldpicture::MakeBackground(life::TCellField{});

@@ -4,11 +4,13 @@
 
 namespace life {
 
-void ClearField(TCellField& field) { field.bytes.fill(0); }
+void ClearField(TCellField& field) {
+    field.bytes.fill(0);
+}
 
 int LiveCellCount(const TCellField& field) {
-    return static_cast<int>(
-        std::count_if(field.bytes.begin(), field.bytes.end(), [](std::uint8_t b) { return b != 0; }));
+    return static_cast<int>(std::count_if(field.bytes.begin(), field.bytes.end(),
+                                          [](std::uint8_t b) { return b != 0; }));
 }
 
 }  // namespace life

@@ -15,10 +15,14 @@ namespace life {
 
 namespace {
 
-[[noreturn]] void ThrowIoError(int errorNumber) { throw FileError(IoErrorText(errorNumber)); }
+[[noreturn]] void ThrowIoError(int errorNumber) {
+    throw FileError(IoErrorText(errorNumber));
+}
 
 // errno after a failed call, never 0 (some C libraries leave it unset).
-int LastError() { return errno != 0 ? errno : EIO; }
+int LastError() {
+    return errno != 0 ? errno : EIO;
+}
 
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
     errno = 0;
@@ -41,7 +45,7 @@ bool SyncToDisk(std::FILE* file) {
 }
 
 class ScratchFile {
-public:
+  public:
     explicit ScratchFile(const std::filesystem::path& target) {
         std::random_device seed;
         std::mt19937_64 random(seed());
@@ -69,7 +73,8 @@ public:
 
     void Write(std::string_view contents) {
         errno = 0;
-        if (!contents.empty() && std::fwrite(contents.data(), 1, contents.size(), file_) != contents.size())
+        if (!contents.empty() &&
+            std::fwrite(contents.data(), 1, contents.size(), file_) != contents.size())
             ThrowIoError(LastError());
         errno = 0;
         if (std::fflush(file_) != 0 || !SyncToDisk(file_)) ThrowIoError(LastError());
@@ -87,7 +92,7 @@ public:
 
     const std::filesystem::path& Path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
     std::FILE* file_ = nullptr;
     bool committed_ = false;
@@ -125,7 +130,9 @@ InputFile::InputFile(const std::filesystem::path& path) : file_(OpenFile(path, "
     if (!file_) ThrowIoError(LastError());
 }
 
-InputFile::~InputFile() { std::fclose(file_); }
+InputFile::~InputFile() {
+    std::fclose(file_);
+}
 
 std::size_t InputFile::Read(unsigned char* buffer, std::size_t capacity) {
     errno = 0;

@@ -14,7 +14,7 @@ namespace life {
 
 // A failed file operation or unreadable content; what() is the text the user sees.
 class FileError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -26,7 +26,7 @@ std::string IoErrorText(int errorNumber);
 
 // A file open for reading; closed when destroyed.
 class InputFile {
-public:
+  public:
     // Throws FileError when the file cannot be opened.
     explicit InputFile(const std::filesystem::path& path);
     ~InputFile();
@@ -36,7 +36,7 @@ public:
     // Reads up to `capacity` bytes; 0 at the end of the file. Throws FileError.
     std::size_t Read(unsigned char* buffer, std::size_t capacity);
 
-private:
+  private:
     std::FILE* file_;
 };
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "Rules.h"
 #include "RowBits.h"
+#include "Rules.h"
 
 namespace life {
 

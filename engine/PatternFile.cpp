@@ -17,7 +17,7 @@ constexpr std::size_t MaxTokenLength = 32;
 constexpr int EndOfText = -1;
 
 class MemorySource final : public ByteSource {
-public:
+  public:
     explicit MemorySource(std::string_view text) : text_(text) {}
     std::size_t Read(unsigned char* buffer, std::size_t capacity) override {
         const std::size_t count = std::min(capacity, text_.size());
@@ -26,24 +26,24 @@ public:
         return count;
     }
 
-private:
+  private:
     std::string_view text_;
 };
 
 class FileSource final : public ByteSource {
-public:
+  public:
     explicit FileSource(const std::filesystem::path& path) : file_(path) {}
     std::size_t Read(unsigned char* buffer, std::size_t capacity) override {
         return file_.Read(buffer, capacity);
     }
 
-private:
+  private:
     InputFile file_;
 };
 
 // Characters one at a time from a buffered source.
 class TextReader {
-public:
+  public:
     explicit TextReader(ByteSource& source) : source_(source) {}
 
     int Peek() {
@@ -105,12 +105,12 @@ public:
         const std::uint64_t limit =
             std::uint64_t{std::numeric_limits<std::int32_t>::max()} + (negative ? 1 : 0);
         if (magnitude > limit) return std::nullopt;
-        const std::int64_t value = negative ? -static_cast<std::int64_t>(magnitude)
-                                            : static_cast<std::int64_t>(magnitude);
+        const std::int64_t value =
+            negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
         return static_cast<std::int32_t>(value);
     }
 
-private:
+  private:
     bool Refill() {
         pos_ = 0;
         end_ = source_.Read(buffer_.data(), buffer_.size());

@@ -39,7 +39,7 @@ struct Pattern {
 
 // Source of the bytes of a pattern; returns 0 at the end. May throw FileError.
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
     virtual std::size_t Read(unsigned char* buffer, std::size_t capacity) = 0;
 };

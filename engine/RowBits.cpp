@@ -11,7 +11,8 @@ namespace {
 
 constexpr std::uint64_t LowBitOfEachByte = 0x0101010101010101ull;
 // Columns 2..59: the border columns never live on.
-constexpr std::uint64_t InteriorColumns = ((std::uint64_t{1} << (CellCols - 1)) - 1) & ~std::uint64_t{1};
+constexpr std::uint64_t InteriorColumns =
+    ((std::uint64_t{1} << (CellCols - 1)) - 1) & ~std::uint64_t{1};
 
 constexpr int Blocks = (CellRows + 7) / 8;  // rows in blocks of 8 share one 8-byte load
 constexpr int LastBlockRows = CellRows - 8 * (Blocks - 1);
@@ -35,9 +36,12 @@ std::uint64_t NonzeroBytesToBits(std::uint64_t x) {
 }
 
 // The memcpy-based loads and stores above read the byte order of the machine.
-static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+static_assert(std::endian::native == std::endian::little ||
+              std::endian::native == std::endian::big);
 
-int ByteShift(int j) { return std::endian::native == std::endian::little ? 8 * j : 8 * (7 - j); }
+int ByteShift(int j) {
+    return std::endian::native == std::endian::little ? 8 * j : 8 * (7 - j);
+}
 
 struct CountBits {
     std::uint64_t b0, b1, b2;
@@ -122,15 +126,17 @@ void PackGroup(const TCellField& field, int g, PlainRows& rows, std::uint64_t& s
     const std::uint8_t* column = &field.bytes[CellIndex(8 * g + 1, 1)];
     for (int b = 0; b < Blocks; ++b) {
         // The last block has 7 rows; a full load there would read past the field.
-        const std::uint64_t x = b + 1 < Blocks ? GatherBlock<Columns, 8, Careful>(column + 8 * b, seen)
-                                               : GatherBlock<Columns, LastBlockRows, Careful>(column + 8 * b, seen);
+        const std::uint64_t x =
+            b + 1 < Blocks ? GatherBlock<Columns, 8, Careful>(column + 8 * b, seen)
+                           : GatherBlock<Columns, LastBlockRows, Careful>(column + 8 * b, seen);
         for (int j = 0; j < 8; ++j) rows[8 * b + j] |= ((x >> ByteShift(j)) & 0xFF) << (8 * g);
     }
 }
 
 template <int Columns, int Rows>
 void ScatterBlock(std::uint64_t x, std::uint8_t* column) {
-    for (int k = 0; k < Columns; ++k) StoreBytes(column + k * CellRows, (x >> k) & LowBitOfEachByte, Rows);
+    for (int k = 0; k < Columns; ++k)
+        StoreBytes(column + k * CellRows, (x >> k) & LowBitOfEachByte, Rows);
 }
 
 template <bool Careful>
@@ -138,7 +144,8 @@ std::uint64_t PackAll(const TCellField& field, PlainRows& rows) {
     std::uint64_t seen = 0;
     rows.fill(0);
     for (int g = 0; g < FullGroups; ++g) PackGroup<8, Careful>(field, g, rows, seen);
-    if constexpr (LastGroupColumns > 0) PackGroup<LastGroupColumns, Careful>(field, FullGroups, rows, seen);
+    if constexpr (LastGroupColumns > 0)
+        PackGroup<LastGroupColumns, Careful>(field, FullGroups, rows, seen);
     return seen;
 }
 
@@ -161,8 +168,10 @@ void PackRows(const TCellField& field, RowBits& bits) {
     PlainRows rows;
     // The program stores only 0 and 1; any other nonzero byte still counts as alive.
     if (PackAll<false>(field, rows) & ~LowBitOfEachByte) PackAll<true>(field, rows);
-    for (int k = 0; k < RowBits::OddRows; ++k) bits.odd[RowBits::Pad + k] = rows[2 * k];  // row 2k+1
-    for (int k = 1; k <= RowBits::EvenRows; ++k) bits.even[RowBits::Pad + k] = rows[2 * k - 1];  // row 2k
+    for (int k = 0; k < RowBits::OddRows; ++k)
+        bits.odd[RowBits::Pad + k] = rows[2 * k];  // row 2k+1
+    for (int k = 1; k <= RowBits::EvenRows; ++k)
+        bits.even[RowBits::Pad + k] = rows[2 * k - 1];  // row 2k
 }
 
 void UnpackRows(const RowBits& bits, TCellField& field) {
@@ -194,8 +203,8 @@ TAMBRIS_INLINE_KERNEL void StepKernel(const RowBits& from, RowBits& to, const Ru
     // Odd row 2k+1: rows 2k and 2k+2 are even, their column c-1 is a neighbour.
     newOdd[0] = 0;
     for (int k = 1; k <= 66; ++k) {
-        const CountBits n = CountSix(odd[k - 1], odd[k + 1], even[k], even[k + 1], even[k] << 1,
-                                     even[k + 1] << 1);
+        const CountBits n =
+            CountSix(odd[k - 1], odd[k + 1], even[k], even[k + 1], even[k] << 1, even[k + 1] << 1);
         newOdd[k] = masks.Apply(n, odd[k]) & InteriorColumns;
     }
     newOdd[67] = 0;  // row 135
@@ -203,15 +212,16 @@ TAMBRIS_INLINE_KERNEL void StepKernel(const RowBits& from, RowBits& to, const Ru
     // Even row 2k: rows 2k-1 and 2k+1 are odd, their column c+1 is a neighbour.
     newEven[1] = 0;  // row 2
     for (int k = 2; k <= 66; ++k) {
-        const CountBits n = CountSix(even[k - 1], even[k + 1], odd[k - 1], odd[k], odd[k - 1] >> 1,
-                                     odd[k] >> 1);
+        const CountBits n =
+            CountSix(even[k - 1], even[k + 1], odd[k - 1], odd[k], odd[k - 1] >> 1, odd[k] >> 1);
         newEven[k] = masks.Apply(n, even[k]) & InteriorColumns;
     }
     newEven[67] = 0;  // row 134
 }
 
 #ifdef TAMBRIS_HAS_AVX2_PATH
-__attribute__((target("avx2"))) void StepKernelAvx2(const RowBits& from, RowBits& to, const RuleTable& rules) {
+__attribute__((target("avx2"))) void StepKernelAvx2(const RowBits& from, RowBits& to,
+                                                    const RuleTable& rules) {
     StepKernel(from, to, rules);
 }
 
@@ -223,7 +233,9 @@ bool ProcessorHasAvx2() {
 
 }  // namespace
 
-void StepRowsPortable(const RowBits& from, RowBits& to, const RuleTable& rules) { StepKernel(from, to, rules); }
+void StepRowsPortable(const RowBits& from, RowBits& to, const RuleTable& rules) {
+    StepKernel(from, to, rules);
+}
 
 bool StepRowsAvx2(const RowBits& from, RowBits& to, const RuleTable& rules) {
 #ifdef TAMBRIS_HAS_AVX2_PATH

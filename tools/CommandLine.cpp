@@ -29,7 +29,8 @@ std::string ToolUsage() {
     std::ostringstream out;
     out << "Usage: tambris-cli COMMAND [OPTIONS]\n"
            "Batch tool for the hexagonal Life fields of Tambris.\n\nCommands:\n";
-    for (const CommandSpec& command : Commands()) out << "  " << command.name << "\t" << command.summary << "\n";
+    for (const CommandSpec& command : Commands())
+        out << "  " << command.name << "\t" << command.summary << "\n";
     out << "\nRun 'tambris-cli COMMAND --help' for the options of a command.\n";
     return out.str();
 }
@@ -38,7 +39,8 @@ std::string CommandUsage(const CommandSpec& command) {
     std::ostringstream out;
     out << "Usage: tambris-cli " << command.name;
     for (const std::string& name : command.positional) out << " " << name;
-    for (const OptionSpec& option : command.options) out << " [" << option.name << " " << option.valueName << "]";
+    for (const OptionSpec& option : command.options)
+        out << " [" << option.name << " " << option.valueName << "]";
     out << "\n" << command.summary << "\n\nOptions:\n";
     for (const OptionSpec& option : command.options)
         out << "  " << option.name << " " << option.valueName << "\t" << option.help << "\n";
@@ -52,8 +54,8 @@ std::optional<std::string> ParsedCommand::Option(const std::string& name) const 
     return it->second;
 }
 
-std::uint64_t ParsedCommand::Number(const std::string& name, std::uint64_t fallback, std::uint64_t least,
-                                    std::uint64_t most) const {
+std::uint64_t ParsedCommand::Number(const std::string& name, std::uint64_t fallback,
+                                    std::uint64_t least, std::uint64_t most) const {
     const auto text = Option(name);
     if (!text) return fallback;
     std::uint64_t value = 0;
@@ -101,7 +103,8 @@ ParsedCommand ParseCommandLine(const std::vector<std::string>& args) {
         parsed.arguments.push_back(arg);
     }
     if (parsed.arguments.size() < command.positional.size())
-        throw UsageError{"missing " + command.positional[parsed.arguments.size()], CommandUsage(command)};
+        throw UsageError{"missing " + command.positional[parsed.arguments.size()],
+                         CommandUsage(command)};
     return parsed;
 }
 

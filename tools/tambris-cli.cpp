@@ -93,7 +93,8 @@ int Render(const cli::ParsedCommand& cmd, char* program) {
 
 int main(int argc, char** argv) {
     try {
-        const cli::ParsedCommand cmd = cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        const cli::ParsedCommand cmd =
+            cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         if (cmd.help) {
             std::cout << (cmd.command ? cli::CommandUsage(*cmd.command) : cli::ToolUsage());
             return 0;

@@ -4,9 +4,13 @@
 
 namespace designscale {
 
-double Factor(const QWidget* widget) { return widget->logicalDpiX() / DesignDpi; }
+double Factor(const QWidget* widget) {
+    return widget->logicalDpiX() / DesignDpi;
+}
 
-int Scaled(const QWidget* widget, int designPixels) { return qRound(designPixels * Factor(widget)); }
+int Scaled(const QWidget* widget, int designPixels) {
+    return qRound(designPixels * Factor(widget));
+}
 
 QSize Scaled(const QWidget* widget, QSize design) {
     return {Scaled(widget, design.width()), Scaled(widget, design.height())};

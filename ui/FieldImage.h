@@ -8,7 +8,7 @@
 class FieldImage : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit FieldImage(QWidget* parent = nullptr);
 
     // Takes the picture (no copy when moved in) and repaints.
@@ -17,13 +17,13 @@ public:
 
     QSize sizeHint() const override { return size(); }
 
-signals:
+  signals:
     void mouseDown(Qt::MouseButton button, int x, int y);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     QImage picture_;
 };

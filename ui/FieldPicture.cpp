@@ -10,7 +10,9 @@ namespace fieldpicture {
 
 namespace {
 
-QColor Colour(std::uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
+QColor Colour(std::uint32_t rgb) {
+    return QColor::fromRgb(static_cast<QRgb>(rgb));
+}
 
 QPen OutlinePen(std::uint32_t rgb) {
     QPen pen(Colour(rgb));
@@ -33,15 +35,16 @@ constexpr int TileCols = (hexgeom::PictureWidth + TileWidth - 1) / TileWidth;
 constexpr int TileRows = (hexgeom::PictureHeight + TileHeight - 1) / TileHeight;
 
 template <class Run>
-void PaintRunsClipped(uchar* bits, qsizetype stride, const std::vector<Run>& runs, const std::vector<QRgb>& colours,
-                      int x0, int y0, const QRect& clip) {
+void PaintRunsClipped(uchar* bits, qsizetype stride, const std::vector<Run>& runs,
+                      const std::vector<QRgb>& colours, int x0, int y0, const QRect& clip) {
     for (const Run& run : runs) {
         const int y = y0 + run.dy;
         if (y < clip.top() || y > clip.bottom()) continue;
         const int from = std::max(x0 + run.dx, clip.left());
         const int to = std::min(x0 + run.dx + run.length, clip.right() + 1);
         if (from >= to) continue;
-        std::memcpy(bits + y * stride + from * 4, &colours[static_cast<std::size_t>(run.first + from - x0 - run.dx)],
+        std::memcpy(bits + y * stride + from * 4,
+                    &colours[static_cast<std::size_t>(run.first + from - x0 - run.dx)],
                     static_cast<std::size_t>(to - from) * 4);
     }
 }
@@ -120,7 +123,8 @@ LiveCellPainter::LiveCellPainter(QImage background)
     for (int dc = -2; dc <= 2; ++dc)
         for (int dr = -4; dr <= 4; ++dr) {
             const int c = i + 1 + dc, r = 2 * j + 1 + dr;
-            if (cellBounds_.translated(hexgeom::CellLeftX(c, r), hexgeom::CellMiddleY(r)).intersects(tile))
+            if (cellBounds_.translated(hexgeom::CellLeftX(c, r), hexgeom::CellMiddleY(r))
+                    .intersects(tile))
                 reaches_.push_back({dc, dr});
         }
 
@@ -135,12 +139,13 @@ LiveCellPainter::LiveCellPainter(QImage background)
             if (!(v >> k & 1)) continue;
             const int c = 31 + reaches_[k].dc, r = 61 + reaches_[k].dr;
             // Paint relative to tile (30, 30) at the origin of `t`.
-            const int x0 = hexgeom::CellLeftX(c, r) - 30 * TileWidth, y0 = hexgeom::CellMiddleY(r) - 30 * TileHeight;
+            const int x0 = hexgeom::CellLeftX(c, r) - 30 * TileWidth,
+                      y0 = hexgeom::CellMiddleY(r) - 30 * TileHeight;
             PaintRunsClipped(t.bits(), t.bytesPerLine(), runs_, colours_, x0, y0, t.rect());
         }
         for (int y = 0; y < TileHeight; ++y)
-            std::memcpy(&tileTable_[(static_cast<std::size_t>(v) * TileHeight + y) * TileWidth], t.constScanLine(y),
-                        TileWidth * sizeof(QRgb));
+            std::memcpy(&tileTable_[(static_cast<std::size_t>(v) * TileHeight + y) * TileWidth],
+                        t.constScanLine(y), TileWidth * sizeof(QRgb));
     }
 
     // Which tiles lie wholly inside the picture over the inner background.
@@ -157,7 +162,8 @@ int LiveCellPainter::TileVariant(const life::TCellField& field, int i, int j) co
     int v = 0;
     for (std::size_t k = 0; k < reaches_.size(); ++k) {
         const int c = i + 1 + reaches_[k].dc, r = 2 * j + 1 + reaches_[k].dr;
-        if (c >= 1 && c <= life::CellCols && r >= 1 && r <= life::CellRows && field(c, r)) v |= 1 << k;
+        if (c >= 1 && c <= life::CellCols && r >= 1 && r <= life::CellRows && field(c, r))
+            v |= 1 << k;
     }
     return v;
 }
@@ -173,9 +179,12 @@ QImage LiveCellPainter::MakeFieldPicture(const life::TCellField& field) const {
         for (int i = 0; i < TileCols; ++i) {
             const int x = i * TileWidth, y = j * TileHeight;
             if (innerTile_[static_cast<std::size_t>(j) * TileCols + i]) {
-                const QRgb* source = &tileTable_[static_cast<std::size_t>(TileVariant(field, i, j)) * TileWidth * TileHeight];
+                const QRgb* source =
+                    &tileTable_[static_cast<std::size_t>(TileVariant(field, i, j)) * TileWidth *
+                                TileHeight];
                 for (int dy = 0; dy < TileHeight; ++dy)
-                    std::memcpy(bits + (y + dy) * stride + x * 4, source + dy * TileWidth, TileWidth * sizeof(QRgb));
+                    std::memcpy(bits + (y + dy) * stride + x * 4, source + dy * TileWidth,
+                                TileWidth * sizeof(QRgb));
                 continue;
             }
             const QRect tile = QRect(x, y, TileWidth, TileHeight) & picture.rect();

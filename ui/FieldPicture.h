@@ -28,7 +28,7 @@ QImage PaintLiveCellsByPolygon(const QImage& background, const life::TCellField&
 // one polygon gives, and a picture is a copy of the right tile per place.
 // Tiles at the picture's edges (frame, cut cells) are painted cell by cell.
 class LiveCellPainter {
-public:
+  public:
     explicit LiveCellPainter(QImage background);
 
     const QImage& Background() const { return background_; }
@@ -36,7 +36,7 @@ public:
     // A new picture: the background with the live cells of `field` over it.
     QImage MakeFieldPicture(const life::TCellField& field) const;
 
-private:
+  private:
     // A horizontal run of a live cell's pixels, relative to its (x0, y0).
     struct Run {
         int dx, dy, length, first;  // `first` indexes colours_

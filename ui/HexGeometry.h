@@ -11,16 +11,20 @@
 
 namespace hexgeom {
 
-inline constexpr int PictureWidth = life::CellCols * 18;   // 1080
-inline constexpr int PictureHeight = life::CellRows * 5;   // 675
+inline constexpr int PictureWidth = life::CellCols * 18;  // 1080
+inline constexpr int PictureHeight = life::CellRows * 5;  // 675
 
 // The vertices relative to (x0, y0), drawn in this order and closed on vertex 0.
 inline constexpr std::array<std::int8_t, 6> HexDX = {0, 3, 9, 12, 9, 3};
 inline constexpr std::array<std::int8_t, 6> HexDY = {0, 5, 5, 0, -5, -5};
 inline constexpr int PolygonPoints = 7;
 
-constexpr int CellLeftX(int c, int r) { return 18 * (c - 1) + (r % 2 == 0 ? 9 : 0); }
-constexpr int CellMiddleY(int r) { return 5 * (r - 1); }
+constexpr int CellLeftX(int c, int r) {
+    return 18 * (c - 1) + (r % 2 == 0 ? 9 : 0);
+}
+constexpr int CellMiddleY(int r) {
+    return 5 * (r - 1);
+}
 
 struct PointD {
     double X = 0;

@@ -21,7 +21,9 @@ namespace {
 const char* const PatternFilters[] = {"Файлы игры Тамбрис (*.tmb)", "Все файлы (*.*)"};
 const char* const HelpFileName = "Tambris.chm";
 
-QString Title() { return QString::fromUtf8(errorreport::ApplicationTitle); }
+QString Title() {
+    return QString::fromUtf8(errorreport::ApplicationTitle);
+}
 
 }  // namespace
 
@@ -89,14 +91,15 @@ void TfrmMain::ApplyDesignSizes() {
 void TfrmMain::ConnectCommands() {
     using errorreport::Guarded;
     const std::pair<QAction*, void (TfrmMain::*)()> commands[] = {
-        {ui->actClear, &TfrmMain::actClearExecute},     {ui->actRandom, &TfrmMain::actRandomExecute},
-        {ui->actStart, &TfrmMain::actStartExecute},     {ui->actTime, &TfrmMain::actTimeExecute},
-        {ui->actStop, &TfrmMain::actStopExecute},       {ui->actExit, &TfrmMain::actExitExecute},
-        {ui->actAbout, &TfrmMain::actAboutExecute},     {ui->actStep, &TfrmMain::actStepExecute},
-        {ui->actHelp, &TfrmMain::actHelpExecute},       {ui->actOptions, &TfrmMain::actOptionsExecute},
-        {ui->actSave, &TfrmMain::actSaveExecute},       {ui->actOpen, &TfrmMain::actOpenExecute}};
+        {ui->actClear, &TfrmMain::actClearExecute}, {ui->actRandom, &TfrmMain::actRandomExecute},
+        {ui->actStart, &TfrmMain::actStartExecute}, {ui->actTime, &TfrmMain::actTimeExecute},
+        {ui->actStop, &TfrmMain::actStopExecute},   {ui->actExit, &TfrmMain::actExitExecute},
+        {ui->actAbout, &TfrmMain::actAboutExecute}, {ui->actStep, &TfrmMain::actStepExecute},
+        {ui->actHelp, &TfrmMain::actHelpExecute},   {ui->actOptions, &TfrmMain::actOptionsExecute},
+        {ui->actSave, &TfrmMain::actSaveExecute},   {ui->actOpen, &TfrmMain::actOpenExecute}};
     for (const auto& [action, handler] : commands)
-        connect(action, &QAction::triggered, this, Guarded(this, [this, handler = handler] { (this->*handler)(); }));
+        connect(action, &QAction::triggered, this,
+                Guarded(this, [this, handler = handler] { (this->*handler)(); }));
     connect(Timer, &QTimer::timeout, this, Guarded(this, [this] { TimerTimer(); }));
     connect(ui->img, &FieldImage::mouseDown, this, [this](Qt::MouseButton button, int x, int y) {
         errorreport::RunGuarded(this, [&] { imgMouseDown(button, x, y); });
@@ -120,8 +123,9 @@ void TfrmMain::showEvent(QShowEvent* event) {
     if (FirstShowDone) return;
     FirstShowDone = true;
     // Once the window is on screen, so that a message box has it as owner.
-    QMetaObject::invokeMethod(this, [this] { errorreport::RunGuarded(this, [this] { FormShow(); }); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { errorreport::RunGuarded(this, [this] { FormShow(); }); },
+        Qt::QueuedConnection);
 }
 
 void TfrmMain::FormShow() {
@@ -134,7 +138,9 @@ void TfrmMain::FormShow() {
 
 // ---- Refreshing -------------------------------------------------------------
 
-void TfrmMain::ShowField() { ui->img->setPicture(MakeFieldPicture(Field)); }
+void TfrmMain::ShowField() {
+    ui->img->setPicture(MakeFieldPicture(Field));
+}
 
 void TfrmMain::UpdateControls() {
     const bool running = Timer->isActive();
@@ -161,7 +167,8 @@ void TfrmMain::LoadPattern(const QString& path) {
 
 void TfrmMain::CalcCenters() {
     for (int c = 1; c <= life::CellCols; ++c)
-        for (int r = 1; r <= life::CellRows; ++r) Centers[life::CellIndex(c, r)] = hexgeom::CellCenter(c, r);
+        for (int r = 1; r <= life::CellRows; ++r)
+            Centers[life::CellIndex(c, r)] = hexgeom::CellCenter(c, r);
 }
 
 QImage TfrmMain::MakeBackground(const life::TCellField& field) const {
@@ -202,7 +209,9 @@ void TfrmMain::actStepExecute() {
     UpdateControls();
 }
 
-void TfrmMain::actExitExecute() { close(); }
+void TfrmMain::actExitExecute() {
+    close();
+}
 
 void TfrmMain::TimerTimer() {
     life::NextGeneration(Field);
@@ -223,8 +232,8 @@ void TfrmMain::actSaveExecute() {
 }
 
 void TfrmMain::actHelpExecute() {
-    const QString path =
-        QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/') + HelpFileName);
+    const QString path = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
+                                                  QLatin1Char('/') + HelpFileName);
     if (QFileInfo(path).isFile()) {
         platform::OpenWithDesktopHandler(path);
         return;

@@ -24,7 +24,7 @@ class TfrmMain;
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 
-public:
+  public:
     // `arguments` is the program's command line; the first after the
     // program name may name a pattern file to open when first shown.
     explicit TfrmMain(QStringList arguments = {}, QWidget* parent = nullptr);
@@ -37,10 +37,10 @@ public:
     int frameRate() const { return FrameRate; }
     const QImage& background() const { return Background; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void FormCreate();
     void FormShow();
     void ConnectCommands();

@@ -13,20 +13,21 @@ class TfrmOptions;
 class TfrmOptions : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmOptions(QWidget* parent = nullptr);
     ~TfrmOptions() override;
 
     // Values outside 1..6 show clamped.
-    void setRules(std::int32_t continueLifeMin, std::int32_t continueLifeMax, std::int32_t bornCount);
+    void setRules(std::int32_t continueLifeMin, std::int32_t continueLifeMax,
+                  std::int32_t bornCount);
     int continueLifeMin() const;
     int continueLifeMax() const;
     int bornCount() const;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void btnOKClick();
 
     std::unique_ptr<Ui::TfrmOptions> ui;

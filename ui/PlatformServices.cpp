@@ -6,8 +6,12 @@
 
 namespace platform {
 
-std::filesystem::path ToFsPath(const QString& path) { return QFileInfo(path).filesystemFilePath(); }
+std::filesystem::path ToFsPath(const QString& path) {
+    return QFileInfo(path).filesystemFilePath();
+}
 
-void OpenWithDesktopHandler(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+void OpenWithDesktopHandler(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
 
 }  // namespace platform

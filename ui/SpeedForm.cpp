@@ -19,9 +19,11 @@ TfrmSpeed::TfrmSpeed(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     designscale::ScaleChildren(this);
     setFixedSize(designscale::Scaled(this, QSize(297, 215)));
     Items = new QButtonGroup(this);
-    const QList<QRadioButton*> buttons = {ui->rbSpeed50, ui->rbSpeed20, ui->rbSpeed10, ui->rbSpeed5, ui->rbSpeed1};
+    const QList<QRadioButton*> buttons = {ui->rbSpeed50, ui->rbSpeed20, ui->rbSpeed10, ui->rbSpeed5,
+                                          ui->rbSpeed1};
     for (int i = 0; i < buttons.size(); ++i) Items->addButton(buttons[i], i);
-    connect(ui->btnOk, &QPushButton::clicked, this, errorreport::Guarded(this, [this] { btnOkClick(); }));
+    connect(ui->btnOk, &QPushButton::clicked, this,
+            errorreport::Guarded(this, [this] { btnOkClick(); }));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

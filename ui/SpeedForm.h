@@ -13,7 +13,7 @@ class TfrmSpeed;
 class TfrmSpeed : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmSpeed(QWidget* parent = nullptr);
     ~TfrmSpeed() override;
 
@@ -23,10 +23,10 @@ public:
     void setFrameRate(int rate) { FrameRate = rate; }
     int frameRate() const { return FrameRate; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void FormShow();
     void btnOkClick();
 

@@ -9,7 +9,8 @@
 namespace {
 
 bool IsTypable(QChar ch) {
-    return ch.isDigit() || ch == QLatin1Char('+') || ch == QLatin1Char('-') || ch == QLocale().decimalPoint();
+    return ch.isDigit() || ch == QLatin1Char('+') || ch == QLatin1Char('-') ||
+           ch == QLocale().decimalPoint();
 }
 
 }  // namespace
@@ -32,12 +33,17 @@ QValidator::State SpinEdit::validate(QString& input, int&) const {
         if (!IsTypable(ch)) return QValidator::Invalid;
     bool ok = false;
     const qlonglong value = input.toLongLong(&ok);
-    return ok && value >= minimum() && value <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+    return ok && value >= minimum() && value <= maximum() ? QValidator::Acceptable
+                                                          : QValidator::Intermediate;
 }
 
-void SpinEdit::fixup(QString& input) const { input = QString::number(Interpret(input)); }
+void SpinEdit::fixup(QString& input) const {
+    input = QString::number(Interpret(input));
+}
 
-int SpinEdit::valueFromText(const QString& text) const { return Interpret(text); }
+int SpinEdit::valueFromText(const QString& text) const {
+    return Interpret(text);
+}
 
 void SpinEdit::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();

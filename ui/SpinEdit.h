@@ -8,18 +8,18 @@
 class SpinEdit : public QSpinBox {
     Q_OBJECT
 
-public:
+  public:
     explicit SpinEdit(QWidget* parent = nullptr);
 
     // Takes any integer; it is shown and kept clamped to the range.
     void setAnyValue(qint64 value);
 
-protected:
+  protected:
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
     int valueFromText(const QString& text) const override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     int Interpret(const QString& text) const;
 };

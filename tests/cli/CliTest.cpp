@@ -30,7 +30,9 @@ QByteArray ReadAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString Pattern(const char* name) { return QStringLiteral(TAMBRIS_PATTERNS "/") + QString::fromLatin1(name); }
+QString Pattern(const char* name) {
+    return QStringLiteral(TAMBRIS_PATTERNS "/") + QString::fromLatin1(name);
+}
 
 // What the engine itself makes of a file advanced n generations.
 QByteArray Expected(const QString& path, int n) {
@@ -47,7 +49,7 @@ class CliTest : public QObject {
 
     QTemporaryDir dir;
 
-private slots:
+  private slots:
     void helpForTheToolAndEachCommand() {
         const Run tool = Cli({QStringLiteral("--help")});
         QCOMPARE(tool.status, 0);
@@ -63,34 +65,40 @@ private slots:
         const Run run = Cli({QStringLiteral("step"), Pattern("pair.tmb")});
         QCOMPARE(run.status, 0);
         QCOMPARE(run.out, QByteArray("3 3 2\r\n10 11\r\n11 11\r\n"));
-        QCOMPARE(Cli({QStringLiteral("step"), Pattern("pair.tmb"), QStringLiteral("-n"), QStringLiteral("2")}).out,
+        QCOMPARE(Cli({QStringLiteral("step"), Pattern("pair.tmb"), QStringLiteral("-n"),
+                      QStringLiteral("2")})
+                     .out,
                  ReadAll(Pattern("pair.tmb")));
     }
 
     void everySamplePatternStepsAsTheEngineDoes_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("generations");
-        const auto files = QDir(QStringLiteral(TAMBRIS_PATTERNS)).entryList({QStringLiteral("*.tmb")});
+        const auto files =
+            QDir(QStringLiteral(TAMBRIS_PATTERNS)).entryList({QStringLiteral("*.tmb")});
         QVERIFY(!files.isEmpty());
         for (const QString& name : files)
             for (int n : {0, 1, 7, 1000})
-                QTest::addRow("%s -n %d", qPrintable(name), n) << QDir(QStringLiteral(TAMBRIS_PATTERNS)).filePath(name) << n;
+                QTest::addRow("%s -n %d", qPrintable(name), n)
+                    << QDir(QStringLiteral(TAMBRIS_PATTERNS)).filePath(name) << n;
     }
     void everySamplePatternStepsAsTheEngineDoes() {
         QFETCH(QString, path);
         QFETCH(int, generations);
         const QString out = dir.filePath(QStringLiteral("out.tmb"));
-        const Run run = Cli({QStringLiteral("step"), path, QStringLiteral("-n"), QString::number(generations),
-                             QStringLiteral("-o"), out});
+        const Run run = Cli({QStringLiteral("step"), path, QStringLiteral("-n"),
+                             QString::number(generations), QStringLiteral("-o"), out});
         QCOMPARE(run.status, 0);
         QVERIFY(run.out.isEmpty());
         QCOMPARE(ReadAll(out), Expected(path, generations));
     }
 
     void droppedCellsWarnOnStandardErrorOnly() {
-        const Run run = Cli({QStringLiteral("step"), Pattern("corners.tmb"), QStringLiteral("-n"), QStringLiteral("0")});
+        const Run run = Cli({QStringLiteral("step"), Pattern("corners.tmb"), QStringLiteral("-n"),
+                             QStringLiteral("0")});
         QCOMPARE(run.status, 0);
-        QCOMPARE(QString::fromUtf8(run.err).trimmed(), QString::fromUtf8(life::DroppedCellsWarning));
+        QCOMPARE(QString::fromUtf8(run.err).trimmed(),
+                 QString::fromUtf8(life::DroppedCellsWarning));
         QCOMPARE(run.out, QByteArray("2 3 1\r\n7 8\r\n10 20\r\n60 135\r\n"));
     }
 
@@ -101,7 +109,10 @@ private slots:
         QCOMPARE(first.out.count('\n'), 2001);
 
         const QString out = dir.filePath(QStringLiteral("third.tmb"));
-        QCOMPARE(Cli({QStringLiteral("random"), QStringLiteral("--nth"), QStringLiteral("3"), QStringLiteral("-o"), out}).status, 0);
+        QCOMPARE(Cli({QStringLiteral("random"), QStringLiteral("--nth"), QStringLiteral("3"),
+                      QStringLiteral("-o"), out})
+                     .status,
+                 0);
         life::RandomSeed = 0;
         life::TCellField field;
         for (int i = 0; i < 3; ++i) life::RandomField(field);
@@ -110,14 +121,16 @@ private slots:
 
     void renderDrawsWhatTheWindowShows() {
         const QString png = dir.filePath(QStringLiteral("mixed.png"));
-        const Run run = Cli({QStringLiteral("render"), Pattern("mixed.tmb"), QStringLiteral("-o"), png});
+        const Run run =
+            Cli({QStringLiteral("render"), Pattern("mixed.tmb"), QStringLiteral("-o"), png});
         QCOMPARE(run.status, 0);
         QImage image(png);
         QCOMPARE(image.size(), QSize(1080, 675));
         life::TCellField field;
         life::LoadField(field, Pattern("mixed.tmb").toStdString());
         const QImage background = fieldpicture::MakeBackground(life::TCellField{});
-        QCOMPARE(image.convertToFormat(QImage::Format_RGB32), fieldpicture::PaintLiveCellsByPolygon(background, field));
+        QCOMPARE(image.convertToFormat(QImage::Format_RGB32),
+                 fieldpicture::PaintLiveCellsByPolygon(background, field));
     }
 
     void errorsPrintTheUsersTextAndExitWithOne_data() {
@@ -128,13 +141,16 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("3 3 2\n1 0x\n");
         file.close();
-        QTest::newRow("missing file") << QStringList{"step", dir.filePath("none.tmb")} << "File not found";
+        QTest::newRow("missing file")
+            << QStringList{"step", dir.filePath("none.tmb")} << "File not found";
         QTest::newRow("bad number") << QStringList{"step", bad} << "Invalid numeric input";
         QTest::newRow("folder as file") << QStringList{"step", dir.path()} << "File access denied";
         QTest::newRow("output folder missing")
-            << QStringList{"step", Pattern("pair.tmb"), "-o", dir.filePath("no/such/out.tmb")} << "File not found";
+            << QStringList{"step", Pattern("pair.tmb"), "-o", dir.filePath("no/such/out.tmb")}
+            << "File not found";
         QTest::newRow("render of a missing file")
-            << QStringList{"render", dir.filePath("none.tmb"), "-o", dir.filePath("x.png")} << "File not found";
+            << QStringList{"render", dir.filePath("none.tmb"), "-o", dir.filePath("x.png")}
+            << "File not found";
     }
     void errorsPrintTheUsersTextAndExitWithOne() {
         QFETCH(QStringList, arguments);

@@ -37,14 +37,19 @@ class EndToEndTest : public QObject {
     QRect frame;     // the window on the screen
     QPoint origin;   // where picture pixel (8, 8), the first one shown, lies on the screen
 
-    QImage Screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); }
+    QImage Screen() {
+        return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+            QImage::Format_RGB32);
+    }
 
     QPoint OnScreen(int x, int y) const { return origin + QPoint(x - 8, y - 8); }
     QPoint CellOnScreen(int c, int r) const {
         const auto centre = hexgeom::CellCenter(c, r);
         return OnScreen(int(centre.X), int(centre.Y));
     }
-    QRgb CellColour(const QImage& screen, int c, int r) const { return screen.pixel(CellOnScreen(c, r)); }
+    QRgb CellColour(const QImage& screen, int c, int r) const {
+        return screen.pixel(CellOnScreen(c, r));
+    }
 
     // Cells wholly in view at the window's starting size.
     static constexpr int ViewCols = 26, ViewRows = 50;
@@ -60,9 +65,10 @@ class EndToEndTest : public QObject {
         QElapsedTimer clock;
         clock.start();
         while (window.isEmpty() && clock.elapsed() < 15000) {
-            const QStringList found = Xdotool({"search", "--onlyvisible", "--pid", QString::number(program->processId()),
-                                               "--name", "^Тамбрис$"})
-                                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            const QStringList found =
+                Xdotool({"search", "--onlyvisible", "--pid", QString::number(program->processId()),
+                         "--name", "^Тамбрис$"})
+                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             if (!found.isEmpty()) window = found.last();
             QTest::qWait(100);
         }
@@ -70,12 +76,13 @@ class EndToEndTest : public QObject {
         QCOMPARE(Xdotool({"getwindowname", window}), QStringLiteral("Тамбрис"));
         Xdotool({"windowfocus", "--sync", window});
         QProcessEnvironment geometry;
-        for (const QString& line : Xdotool({"getwindowgeometry", "--shell", window}).split(QLatin1Char('\n'))) {
+        for (const QString& line :
+             Xdotool({"getwindowgeometry", "--shell", window}).split(QLatin1Char('\n'))) {
             const auto parts = line.split(QLatin1Char('='));
             if (parts.size() == 2) geometry.insert(parts[0], parts[1]);
         }
-        frame = QRect(geometry.value("X").toInt(), geometry.value("Y").toInt(), geometry.value("WIDTH").toInt(),
-                      geometry.value("HEIGHT").toInt());
+        frame = QRect(geometry.value("X").toInt(), geometry.value("Y").toInt(),
+                      geometry.value("WIDTH").toInt(), geometry.value("HEIGHT").toInt());
         QTRY_VERIFY_WITH_TIMEOUT(FindPicture(), 10000);
     }
 
@@ -87,7 +94,8 @@ class EndToEndTest : public QObject {
                 bool same = true;
                 for (int y = 0; y < 60 && same; y += 3)
                     for (int x = 0; x < 90 && same; x += 5)
-                        same = screen.pixel(frame.x() + ox + x, frame.y() + oy + y) == background.pixel(8 + x, 8 + y);
+                        same = screen.pixel(frame.x() + ox + x, frame.y() + oy + y) ==
+                               background.pixel(8 + x, 8 + y);
                 if (same) {
                     origin = frame.topLeft() + QPoint(ox, oy);
                     return true;
@@ -135,7 +143,8 @@ class EndToEndTest : public QObject {
         QVERIFY(x11);
         xcb_connection_t* connection = x11->connection();
         auto atom = [&](const char* name) {
-            auto* reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+            auto* reply = xcb_intern_atom_reply(
+                connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
             const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
             free(reply);
             return value;
@@ -147,11 +156,12 @@ class EndToEndTest : public QObject {
         event.type = atom("WM_PROTOCOLS");
         event.data.data32[0] = atom("WM_DELETE_WINDOW");
         event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&event));
         xcb_flush(connection);
     }
 
-private slots:
+  private slots:
     void init() { window.clear(); }
     void cleanup() {
         if (program && program->state() != QProcess::NotRunning) {

@@ -76,7 +76,8 @@ TEST(NextGeneration, BornCountZeroFillsTheInteriorOfAnEmptyField) {
     life::NextGeneration(field);
     for (int c = 1; c <= life::CellCols; ++c)
         for (int r = 1; r <= life::CellRows; ++r)
-            ASSERT_EQ(field(c, r), (c >= 2 && c <= 59 && r >= 3 && r <= 133) ? 1 : 0) << c << " " << r;
+            ASSERT_EQ(field(c, r), (c >= 2 && c <= 59 && r >= 3 && r <= 133) ? 1 : 0)
+                << c << " " << r;
 }
 
 TEST(NextGeneration, TreatsAnyNonzeroByteAsAliveAndWritesOnlyZeroAndOne) {

@@ -23,7 +23,8 @@ TEST(FormatPattern, WritesRulesThenCellsInStorageOrderWithCrLf) {
     RulesGuard rules(3, 3, 2);
     EXPECT_EQ(life::FormatPattern(life::TCellField{}), "3 3 2\r\n");
     EXPECT_EQ(life::FormatPattern(FieldOf("11 11, 10 12")), "3 3 2\r\n10 12\r\n11 11\r\n");
-    EXPECT_EQ(life::FormatPattern(FieldOf("1 1, 60 135, 1 135")), "3 3 2\r\n1 1\r\n1 135\r\n60 135\r\n");
+    EXPECT_EQ(life::FormatPattern(FieldOf("1 1, 60 135, 1 135")),
+              "3 3 2\r\n1 1\r\n1 135\r\n60 135\r\n");
 
     RulesGuard odd(-7, 0, 2147483647);
     EXPECT_EQ(life::FormatPattern(life::TCellField{}), "-7 0 2147483647\r\n");
@@ -61,22 +62,30 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"RulesOnly", "2 3 1", 2, 3, 1, "", false},
         ReadCase{"RulesCutShort", "4 5", 4, 5, 0, "", false},
         ReadCase{"RulesTakenUnchecked", "0 9 7\r\n", 0, 9, 7, "", false},
-        ReadCase{"BlankLinesAddNothing", "3 3 2\n\n10 12\n\r\n   \n11 11\n\n\n", 3, 3, 2, "10 12, 11 11", false},
+        ReadCase{"BlankLinesAddNothing", "3 3 2\n\n10 12\n\r\n   \n11 11\n\n\n", 3, 3, 2,
+                 "10 12, 11 11", false},
         ReadCase{"NumberOnALaterLine", "3 3 2\n7\n8 9\n10 10\n", 3, 3, 2, "7 8, 10 10", false},
         ReadCase{"RulesOverSeveralLines", "3\n\n3\n2 99 junk\n10 10\n", 3, 3, 2, "10 10", false},
         ReadCase{"RestOfLineSkipped", "3 3 2 junk\n10 10 ?? 5\n", 3, 3, 2, "10 10", false},
         ReadCase{"Hexadecimal", "$3 x3 0X2\n0xA $c\n$3C X87\n", 3, 3, 2, "10 12, 60 135", false},
         ReadCase{"Signs", "+3 -0 -2147483648\n+10 +10\n", 3, 0, -2147483647 - 1, "10 10", false},
-        ReadCase{"TabsAndControlCharactersAreBlanks", "3\t3\v2\n\x01" "10\x1f" "10\n", 3, 3, 2, "10 10", false},
+        ReadCase{"TabsAndControlCharactersAreBlanks",
+                 "3\t3\v2\n\x01"
+                 "10\x1f"
+                 "10\n",
+                 3, 3, 2, "10 10", false},
         ReadCase{"LoneCrIsNotALineEnd", "3 3 2\r10 10\r\n11 11\n", 3, 3, 2, "11 11", false},
         ReadCase{"BeyondTheFieldDropped", "3 3 2\n61 5\n5 136\n60 135\n", 3, 3, 2, "60 135", true},
         ReadCase{"ZeroPairsIgnored", "3 3 2\n0 0\n-1 -5\n10 10\n", 3, 3, 2, "10 10", false},
-        ReadCase{"OneCoordinateBelowOneDropped", "3 3 2\n5 0\n0 5\n-3 4\n10 10\n", 3, 3, 2, "10 10", true},
+        ReadCase{"OneCoordinateBelowOneDropped", "3 3 2\n5 0\n0 5\n-3 4\n10 10\n", 3, 3, 2, "10 10",
+                 true},
         ReadCase{"LonePairNumberAtEndDropped", "3 3 2\n10", 3, 3, 2, "", true},
         ReadCase{"CellListedTwice", "3 3 2\n10 10\n10 10\n", 3, 3, 2, "10 10", false},
-        ReadCase{"TokenOf32Characters", "00000000000000000000000000000003 3 2\n", 3, 3, 2, "", false},
+        ReadCase{"TokenOf32Characters", "00000000000000000000000000000003 3 2\n", 3, 3, 2, "",
+                 false},
         // Only 32 characters make a number; the rest of the run is the next one.
-        ReadCase{"LongerRunSplitsAfter32Characters", "0000000000000000000000000000000045 6\n", 0, 45, 6, "", false}),
+        ReadCase{"LongerRunSplitsAfter32Characters", "0000000000000000000000000000000045 6\n", 0,
+                 45, 6, "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class BadNumber : public ::testing::TestWithParam<std::string> {};
@@ -90,12 +99,13 @@ TEST_P(BadNumber, IsInvalidNumericInput) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tokens, BadNumber,
-    ::testing::Values("3 3 x\n", "3 3 2\n10 1O\n", "3 3 2\n2147483648 1\n", "-2147483649 3 2\n",
-                      "$80000000 3 2\n", "99999999999999999999999 1 1\n", "$ 3 2\n", "0x 3 2\n",
-                      "+ 3 2\n", "- 3 2\n", "$-5 3 2\n", "--5 3 2\n", "3.0 3 2\n", "3 3 2\n10 10\n\xD0\x90 1\n",
-                      "3 3 2\n1,2 3\n"));
+INSTANTIATE_TEST_SUITE_P(Tokens, BadNumber,
+                         ::testing::Values("3 3 x\n", "3 3 2\n10 1O\n", "3 3 2\n2147483648 1\n",
+                                           "-2147483649 3 2\n", "$80000000 3 2\n",
+                                           "99999999999999999999999 1 1\n", "$ 3 2\n", "0x 3 2\n",
+                                           "+ 3 2\n", "- 3 2\n", "$-5 3 2\n", "--5 3 2\n",
+                                           "3.0 3 2\n", "3 3 2\n10 10\n\xD0\x90 1\n",
+                                           "3 3 2\n1,2 3\n"));
 
 // ---- Files ------------------------------------------------------------------
 
@@ -188,7 +198,9 @@ TEST(SaveField, FailuresLeaveTheOldFileIntact) {
                       std::signal(SIGXFSZ, SIG_IGN);
                       rlimit limit{1000, 1000};
                       setrlimit(RLIMIT_FSIZE, &limit);
-                      return ErrorOf([&] { life::SaveField(full, dir / "p.tmb"); }) == "Disk full" ? 0 : 1;
+                      return ErrorOf([&] { life::SaveField(full, dir / "p.tmb"); }) == "Disk full"
+                                 ? 0
+                                 : 1;
                   },
                   false),
               0);
@@ -199,8 +211,14 @@ TEST(SaveField, FailuresLeaveTheOldFileIntact) {
     std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
     std::filesystem::permissions(dir / "p.tmb", std::filesystem::perms(0666));
     if (geteuid() != 0) std::filesystem::permissions(dir.Path(), std::filesystem::perms(0555));
-    EXPECT_EQ(InChild([&] { return ErrorOf([&] { life::SaveField(full, dir / "p.tmb"); }) == "File access denied" ? 0 : 1; },
-                      true),
+    EXPECT_EQ(InChild(
+                  [&] {
+                      return ErrorOf([&] { life::SaveField(full, dir / "p.tmb"); }) ==
+                                     "File access denied"
+                                 ? 0
+                                 : 1;
+                  },
+                  true),
               0);
     std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
     EXPECT_EQ(ReadFile(dir / "p.tmb"), old);
@@ -208,8 +226,14 @@ TEST(SaveField, FailuresLeaveTheOldFileIntact) {
 
     // A read-only file stays refused, as overwriting it in place would be.
     std::filesystem::permissions(dir / "p.tmb", std::filesystem::perms(0444));
-    EXPECT_EQ(InChild([&] { return ErrorOf([&] { life::SaveField(full, dir / "p.tmb"); }) == "File access denied" ? 0 : 1; },
-                      true),
+    EXPECT_EQ(InChild(
+                  [&] {
+                      return ErrorOf([&] { life::SaveField(full, dir / "p.tmb"); }) ==
+                                     "File access denied"
+                                 ? 0
+                                 : 1;
+                  },
+                  true),
               0);
     EXPECT_EQ(ReadFile(dir / "p.tmb"), old);
 #endif
@@ -246,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                         return d / "f.tmb";
                     },
                     "File access denied"},
-        LoadFailure{"NameTooLong", [](const TempDir& d) { return d / std::string(300, 'a'); }, "Invalid filename"},
+        LoadFailure{"NameTooLong", [](const TempDir& d) { return d / std::string(300, 'a'); },
+                    "Invalid filename"},
         LoadFailure{"BadNumberInFirstLine",
                     [](const TempDir& d) {
                         WriteFile(d / "p.tmb", "1 2 z\r\n10 10\r\n");
@@ -270,7 +295,10 @@ TEST(LoadField, ReportsTooManyOpenFilesAndNoPermission) {
                       rlimit limit{3, 3};  // standard input, output and error only
                       setrlimit(RLIMIT_NOFILE, &limit);
                       life::TCellField field;
-                      return ErrorOf([&] { life::LoadField(field, dir / "p.tmb"); }) == "Too many open files" ? 0 : 1;
+                      return ErrorOf([&] { life::LoadField(field, dir / "p.tmb"); }) ==
+                                     "Too many open files"
+                                 ? 0
+                                 : 1;
                   },
                   false),
               0);
@@ -278,7 +306,10 @@ TEST(LoadField, ReportsTooManyOpenFilesAndNoPermission) {
     EXPECT_EQ(InChild(
                   [&] {
                       life::TCellField field;
-                      return ErrorOf([&] { life::LoadField(field, dir / "p.tmb"); }) == "File access denied" ? 0 : 1;
+                      return ErrorOf([&] { life::LoadField(field, dir / "p.tmb"); }) ==
+                                     "File access denied"
+                                 ? 0
+                                 : 1;
                   },
                   true),
               0);
@@ -303,10 +334,18 @@ struct ErrnoCase {
 
 TEST(IoErrorText, MapsSystemErrorsToTheUsersTexts) {
     const ErrnoCase cases[] = {
-        {ENOENT, "File not found"},         {EACCES, "File access denied"}, {EPERM, "File access denied"},
-        {EISDIR, "File access denied"},     {EROFS, "File access denied"},  {EMFILE, "Too many open files"},
-        {ENFILE, "Too many open files"},    {ENOSPC, "Disk full"},          {EFBIG, "Disk full"},
-        {ENAMETOOLONG, "Invalid filename"}, {EINVAL, "Invalid filename"},   {EIO, "I/O error 5"},
+        {ENOENT, "File not found"},
+        {EACCES, "File access denied"},
+        {EPERM, "File access denied"},
+        {EISDIR, "File access denied"},
+        {EROFS, "File access denied"},
+        {EMFILE, "Too many open files"},
+        {ENFILE, "Too many open files"},
+        {ENOSPC, "Disk full"},
+        {EFBIG, "Disk full"},
+        {ENAMETOOLONG, "Invalid filename"},
+        {EINVAL, "Invalid filename"},
+        {EIO, "I/O error 5"},
         {ENOTDIR, "I/O error 20"},
     };
     for (const auto& c : cases) EXPECT_EQ(life::IoErrorText(c.error), c.text) << c.error;

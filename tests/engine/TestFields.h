@@ -27,7 +27,8 @@ inline std::string CellsOf(const life::TCellField& field) {
     std::string out;
     for (int c = 1; c <= life::CellCols; ++c)
         for (int r = 1; r <= life::CellRows; ++r)
-            if (field(c, r)) out += (out.empty() ? "" : ", ") + std::to_string(c) + " " + std::to_string(r);
+            if (field(c, r))
+                out += (out.empty() ? "" : ", ") + std::to_string(c) + " " + std::to_string(r);
     return out;
 }
 

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     life::ContinueLifeMax = pattern.continueLifeMax;
     life::BornCount = pattern.bornCount;
     const life::Pattern again = life::ParsePattern(life::FormatPattern(pattern.field));
-    if (again.field != pattern.field || again.droppedCells || again.continueLifeMin != pattern.continueLifeMin ||
+    if (again.field != pattern.field || again.droppedCells ||
+        again.continueLifeMin != pattern.continueLifeMin ||
         again.continueLifeMax != pattern.continueLifeMax || again.bornCount != pattern.bornCount)
         std::abort();
     return 0;

@@ -1,6 +1,6 @@
 // The rules and speed dialogs, opened from the main window's menu commands.
-#include <QPushButton>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -20,7 +20,8 @@ class DialogsTest : public QObject {
         return dialog->findChild<QSpinBox*>(QString::fromLatin1(name));
     }
     static void Press(QWidget* dialog, const char* button) {
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(button)),
+                          Qt::LeftButton);
     }
     QTimer* Timer() { return window->findChild<QTimer*>(QStringLiteral("Timer")); }
 
@@ -45,7 +46,7 @@ class DialogsTest : public QObject {
         });
     }
 
-private slots:
+  private slots:
     void init() {
         ResetEngineState();
         window = ShowMainWindow();
@@ -58,10 +59,13 @@ private slots:
             QCOMPARE(d->windowTitle(), QStringLiteral("Параметры игры"));
             QCOMPARE(d->minimumSize(), d->maximumSize());  // fixed size
             const std::pair<const char*, const char*> labels[] = {
-                {"Label1", "Продолжение жизни при числе соседей"}, {"Label2", "от"}, {"Label3", "до"},
+                {"Label1", "Продолжение жизни при числе соседей"},
+                {"Label2", "от"},
+                {"Label3", "до"},
                 {"Label4", "Зарождение новой жизни при числе соседей:"}};
             for (const auto& [name, text] : labels)
-                QCOMPARE(d->findChild<QLabel*>(QString::fromLatin1(name))->text(), QString::fromUtf8(text));
+                QCOMPARE(d->findChild<QLabel*>(QString::fromLatin1(name))->text(),
+                         QString::fromUtf8(text));
             for (const char* name : {"seContinueLifeMin", "seContinueLifeMax", "seBornCount"}) {
                 QCOMPARE(Spin(d, name)->minimum(), 1);
                 QCOMPARE(Spin(d, name)->maximum(), 6);
@@ -70,14 +74,16 @@ private slots:
             QCOMPARE(Spin(d, "seContinueLifeMax")->value(), 3);
             QCOMPARE(Spin(d, "seBornCount")->value(), 2);
             QVERIFY(d->findChild<QPushButton*>(QStringLiteral("btnOK"))->isDefault());
-            QCOMPARE(d->findChild<QPushButton*>(QStringLiteral("btnCancel"))->text(), QStringLiteral("Отмена"));
+            QCOMPARE(d->findChild<QPushButton*>(QStringLiteral("btnCancel"))->text(),
+                     QStringLiteral("Отмена"));
             // Tab order: min, max, birth, OK, Cancel.
             Spin(d, "seContinueLifeMin")->setFocus();
             const char* order[] = {"seContinueLifeMax", "seBornCount", "btnOK", "btnCancel"};
             for (const char* name : order) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                 QWidget* focus = QApplication::focusWidget();
-                while (focus && focus->objectName().isEmpty()) focus = focus->parentWidget();  // a spin box's editor
+                while (focus && focus->objectName().isEmpty())
+                    focus = focus->parentWidget();  // a spin box's editor
                 QCOMPARE(focus->objectName(), QString::fromLatin1(name));
             }
             QTest::keyClick(d, Qt::Key_Escape);  // no cancel button: Esc does not close
@@ -119,7 +125,7 @@ private slots:
         WithDialog("actOptions", [&](QDialog* d) {
             TypeInto(Spin(d, "seContinueLifeMin"), QStringLiteral("0"));
             TypeInto(Spin(d, "seContinueLifeMax"), QStringLiteral("9"));
-            TypeInto(Spin(d, "seBornCount"), QStringLiteral("-"));  // not an integer: the minimum
+            TypeInto(Spin(d, "seBornCount"), QStringLiteral("-"));    // not an integer: the minimum
             QTest::keyClick(Spin(d, "seBornCount"), Qt::Key_Return);  // OK by Enter, focus stays
         });
         QCOMPARE(StatusText(window.get()), StatusFor(1, 6, 1));
@@ -164,11 +170,14 @@ private slots:
     void speedDialogOpensOnTheCurrentRate() {
         WithDialog("actTime", [](QDialog* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Скорость"));
-            QCOMPARE(d->findChild<QGroupBox*>(QStringLiteral("rgSpeed"))->title(), QStringLiteral("Частота кадров"));
-            const QStringList texts = {"Не более 50 кадров в секунду", "Не более 20 кадров в секунду",
-                                       "Не более 10 кадров в секунду", "Не более 5 кадров в секунду",
-                                       "Не более 1 кадра в секунду"};
-            const auto buttons = d->findChild<QGroupBox*>(QStringLiteral("rgSpeed"))->findChildren<QRadioButton*>();
+            QCOMPARE(d->findChild<QGroupBox*>(QStringLiteral("rgSpeed"))->title(),
+                     QStringLiteral("Частота кадров"));
+            const QStringList texts = {"Не более 50 кадров в секунду",
+                                       "Не более 20 кадров в секунду",
+                                       "Не более 10 кадров в секунду",
+                                       "Не более 5 кадров в секунду", "Не более 1 кадра в секунду"};
+            const auto buttons =
+                d->findChild<QGroupBox*>(QStringLiteral("rgSpeed"))->findChildren<QRadioButton*>();
             QCOMPARE(buttons.size(), 5);
             for (int i = 0; i < 5; ++i) {
                 QCOMPARE(buttons[i]->text(), texts[i]);

@@ -8,20 +8,30 @@
 class ErrorReportTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void fullStopRule_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "File not found" << "File not found.";
-        QTest::newRow("digit") << "I/O error 5" << "I/O error 5.";
-        QTest::newRow("Cyrillic") << "Недопустимые параметры" << "Недопустимые параметры.";
-        QTest::newRow("full stop") << "Done." << "Done.";
-        QTest::newRow("exclamation") << "Stop!" << "Stop!";
-        QTest::newRow("comma") << "a," << "a,";
-        QTest::newRow("blank") << "a " << "a ";
-        QTest::newRow("minus, above comma and below full stop") << "a-" << "a-";
-        QTest::newRow("slash, just above full stop") << "a/" << "a/.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter") << "File not found"
+                                << "File not found.";
+        QTest::newRow("digit") << "I/O error 5"
+                               << "I/O error 5.";
+        QTest::newRow("Cyrillic") << "Недопустимые параметры"
+                                  << "Недопустимые параметры.";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("exclamation") << "Stop!"
+                                     << "Stop!";
+        QTest::newRow("comma") << "a,"
+                               << "a,";
+        QTest::newRow("blank") << "a "
+                               << "a ";
+        QTest::newRow("minus, above comma and below full stop") << "a-"
+                                                                << "a-";
+        QTest::newRow("slash, just above full stop") << "a/"
+                                                     << "a/.";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void fullStopRule() {
         QFETCH(QString, message);
@@ -32,8 +42,9 @@ private slots:
     void aFailingActionIsShownAndTheLoopGoesOn() {
         QWidget owner;
         QPushButton button(&owner);
-        QObject::connect(&button, &QPushButton::clicked, &owner,
-                         errorreport::Guarded(&owner, [] { throw std::runtime_error("Disk full"); }));
+        QObject::connect(&button, &QPushButton::clicked, &owner, errorreport::Guarded(&owner, [] {
+            throw std::runtime_error("Disk full");
+        }));
         auto box = uitest::AnswerMessageBox();
         button.click();
         QVERIFY(box->shown);

@@ -48,9 +48,9 @@ QString CellsOf(const life::TCellField& field) {
 // Takes the URLs that would go to the desktop.
 class UrlCatcher : public QObject {
     Q_OBJECT
-public:
+  public:
     QList<QUrl> opened;
-public slots:
+  public slots:
     void open(const QUrl& url) { opened << url; }
 };
 
@@ -61,7 +61,9 @@ class MainFormTest : public QObject {
     FieldImage* img = nullptr;
     QTemporaryDir dir;
 
-    QToolButton* Button(const char* name) { return window->findChild<QToolButton*>(QString::fromLatin1(name)); }
+    QToolButton* Button(const char* name) {
+        return window->findChild<QToolButton*>(QString::fromLatin1(name));
+    }
 
     QImage ExpectedPicture() const {
         return fieldpicture::PaintLiveCellsByPolygon(window->background(), window->field());
@@ -72,15 +74,18 @@ class MainFormTest : public QObject {
     void Click(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
         const QPointF local(x, y), global = img->mapToGlobal(local);
         QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(img, &press);
         QApplication::sendEvent(img, &release);
     }
 
-    void ChooseFile(const QString& path, std::function<void()> command, bool confirmOverwrite = false) {
+    void ChooseFile(const QString& path, std::function<void()> command,
+                    bool confirmOverwrite = false) {
         std::shared_ptr<SeenBox> confirmation;
         if (confirmOverwrite)
-            confirmation = AnswerMessageBox(window->findChild<QFileDialog*>(QStringLiteral("SaveDialog")), QMessageBox::Yes);
+            confirmation = AnswerMessageBox(
+                window->findChild<QFileDialog*>(QStringLiteral("SaveDialog")), QMessageBox::Yes);
         WhenModalAppears([=](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             if (!dialog) return;
@@ -96,7 +101,7 @@ class MainFormTest : public QObject {
         if (confirmation) QVERIFY(confirmation->shown);
     }
 
-private slots:
+  private slots:
     void init() {
         ResetEngineState();
         window = ShowMainWindow();
@@ -120,9 +125,11 @@ private slots:
     }
 
     void toolBarAndMenusFollowTheRunState() {
-        const char* stoppedOnly[] = {"actStart", "actClear", "actRandom", "actOpen", "actSave", "actOptions", "actStep"};
+        const char* stoppedOnly[] = {"actStart", "actClear",   "actRandom", "actOpen",
+                                     "actSave",  "actOptions", "actStep"};
         const char* always[] = {"actTime", "actExit", "actAbout", "actHelp"};
-        const QStringList buttonTexts = {"Очистить", "Случайно", "Открыть", "Сохранить", "Пуск", "Стоп", "Шаг"};
+        const QStringList buttonTexts = {"Очистить", "Случайно", "Открыть", "Сохранить",
+                                         "Пуск",     "Стоп",     "Шаг"};
         const char* buttons[] = {"ToolButton3", "ToolButton4", "ToolButton8", "ToolButton5",
                                  "ToolButton1", "ToolButton2", "ToolButton7"};
         for (int i = 0; i < 7; ++i) QCOMPARE(Button(buttons[i])->text(), buttonTexts[i]);
@@ -130,19 +137,22 @@ private slots:
 
         for (bool running : {false, true, false}) {
             Action(window.get(), running ? "actStart" : "actStop")->trigger();
-            for (const char* name : stoppedOnly) QCOMPARE(Action(window.get(), name)->isEnabled(), !running);
+            for (const char* name : stoppedOnly)
+                QCOMPARE(Action(window.get(), name)->isEnabled(), !running);
             for (const char* name : always) QVERIFY(Action(window.get(), name)->isEnabled());
             QCOMPARE(Action(window.get(), "actStop")->isEnabled(), running);
-            for (int i = 0; i < 7; ++i) QCOMPARE(Button(buttons[i])->isEnabled(), running == (i == 5));
+            for (int i = 0; i < 7; ++i)
+                QCOMPARE(Button(buttons[i])->isEnabled(), running == (i == 5));
         }
     }
 
     void shortcutsBelongToTheirCommands() {
-        const std::pair<const char*, QKeySequence> keys[] = {{"actClear", QKeySequence(Qt::Key_Delete)},
-                                                             {"actStart", QKeySequence(Qt::Key_F2)},
-                                                             {"actStop", QKeySequence(Qt::Key_F4)},
-                                                             {"actStep", QKeySequence(Qt::Key_F7)},
-                                                             {"actExit", QKeySequence(Qt::CTRL | Qt::Key_X)}};
+        const std::pair<const char*, QKeySequence> keys[] = {
+            {"actClear", QKeySequence(Qt::Key_Delete)},
+            {"actStart", QKeySequence(Qt::Key_F2)},
+            {"actStop", QKeySequence(Qt::Key_F4)},
+            {"actStep", QKeySequence(Qt::Key_F7)},
+            {"actExit", QKeySequence(Qt::CTRL | Qt::Key_X)}};
         for (const auto& [name, key] : keys) QCOMPARE(Action(window.get(), name)->shortcut(), key);
     }
 
@@ -230,7 +240,8 @@ private slots:
                 const Cell expected = NearestCell(x, y);
                 QVERIFY(expected.c > 0);
                 int changed = 0;
-                for (int i = 0; i < life::CellCount; ++i) changed += before.bytes[i] != window->field().bytes[i];
+                for (int i = 0; i < life::CellCount; ++i)
+                    changed += before.bytes[i] != window->field().bytes[i];
                 QCOMPARE(changed, 1);
                 QVERIFY2(before(expected.c, expected.r) != window->field()(expected.c, expected.r),
                          qPrintable(QStringLiteral("%1 %2").arg(x).arg(y)));
@@ -255,13 +266,16 @@ private slots:
 
         // Saving over it asks first.
         Click(500, 300);
-        ChooseFile(base + QStringLiteral(".tmb"), [&] { Action(window.get(), "actSave")->trigger(); }, true);
+        ChooseFile(
+            base + QStringLiteral(".tmb"), [&] { Action(window.get(), "actSave")->trigger(); },
+            true);
         QCOMPARE(ReadAll(path), QByteArray::fromStdString(life::FormatPattern(window->field())));
 
         Click(500, 300);
         ResetEngineState();
         Action(window.get(), "actClear")->trigger();
-        ChooseFile(base + QStringLiteral(".tmb"), [&] { Action(window.get(), "actOpen")->trigger(); });
+        ChooseFile(base + QStringLiteral(".tmb"),
+                   [&] { Action(window.get(), "actOpen")->trigger(); });
         QVERIFY(window->field() != saved);  // the second save holds one more cell...
         Click(500, 300);
         QVERIFY(window->field() == saved);  // ...which a click takes away again
@@ -279,13 +293,17 @@ private slots:
                  QStringLiteral("Открытие файла игры"));
         QCOMPARE(window->findChild<QFileDialog*>(QStringLiteral("SaveDialog"))->windowTitle(),
                  QStringLiteral("Сохранение игры"));
-        const QStringList filters = {QStringLiteral("Файлы игры Тамбрис (*.tmb)"), QStringLiteral("Все файлы (*.*)")};
-        QCOMPARE(window->findChild<QFileDialog*>(QStringLiteral("OpenDialog"))->nameFilters(), filters);
+        const QStringList filters = {QStringLiteral("Файлы игры Тамбрис (*.tmb)"),
+                                     QStringLiteral("Все файлы (*.*)")};
+        QCOMPARE(window->findChild<QFileDialog*>(QStringLiteral("OpenDialog"))->nameFilters(),
+                 filters);
     }
 
     void openWithCellsBeyondTheFieldWarnsOnceThenShowsTheRest() {
-        const QString path = WriteFile(dir, QStringLiteral("outside.tmb"), "2 3 1\n61 5\n5 136\n70 70\n10 10\n");
-        auto warning = AnswerMessageBox(window->findChild<QFileDialog*>(QStringLiteral("OpenDialog")));
+        const QString path =
+            WriteFile(dir, QStringLiteral("outside.tmb"), "2 3 1\n61 5\n5 136\n70 70\n10 10\n");
+        auto warning =
+            AnswerMessageBox(window->findChild<QFileDialog*>(QStringLiteral("OpenDialog")));
         ChooseFile(path, [&] { Action(window.get(), "actOpen")->trigger(); });
         QVERIFY(warning->shown);
         QCOMPARE(warning->icon, QMessageBox::Warning);
@@ -297,13 +315,16 @@ private slots:
     }
 
     void failedOpenKeepsFieldRulesAndPicture() {
-        const QString good = WriteFile(dir, QStringLiteral("good.tmb"), "2 4 1\r\n10 10\r\n11 11\r\n");
-        const QString bad = WriteFile(dir, QStringLiteral("bad.tmb"), "1 1 1\r\n20 20\r\n21 zz\r\n");
+        const QString good =
+            WriteFile(dir, QStringLiteral("good.tmb"), "2 4 1\r\n10 10\r\n11 11\r\n");
+        const QString bad =
+            WriteFile(dir, QStringLiteral("bad.tmb"), "1 1 1\r\n20 20\r\n21 zz\r\n");
         ChooseFile(good, [&] { Action(window.get(), "actOpen")->trigger(); });
         const life::TCellField field = window->field();
         const QImage picture = img->picture();
 
-        auto report = AnswerMessageBox(window->findChild<QFileDialog*>(QStringLiteral("OpenDialog")));
+        auto report =
+            AnswerMessageBox(window->findChild<QFileDialog*>(QStringLiteral("OpenDialog")));
         ChooseFile(bad, [&] { Action(window.get(), "actOpen")->trigger(); });
         QVERIFY(report->shown);
         QCOMPARE(report->title, QStringLiteral("Tambris"));
@@ -316,13 +337,15 @@ private slots:
     }
 
     void missingHelpFileNamesItsFullPath() {
-        const QString path = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + "/Tambris.chm");
+        const QString path =
+            QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + "/Tambris.chm");
         QVERIFY(!QFile::exists(path));
         auto box = AnswerMessageBox();
         Action(window.get(), "actHelp")->trigger();
         QVERIFY(box->shown);
         QCOMPARE(box->icon, QMessageBox::Critical);
-        QCOMPARE(box->text, QStringLiteral("Вызов справки невозможен.\nФайл \"%1\" не найден.").arg(path));
+        QCOMPARE(box->text,
+                 QStringLiteral("Вызов справки невозможен.\nФайл \"%1\" не найден.").arg(path));
     }
 
     void presentHelpFileGoesToTheDesktopAsAFileUrl() {
@@ -360,13 +383,16 @@ private slots:
         QTest::addColumn<QString>("cells");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("existing pattern") << QByteArray("2 3 1\r\n10 10\r\n10 12\r\n") << "10 10, 10 12"
-                                          << StatusFor(2, 3, 1) << QString();
-        QTest::newRow("missing file") << QByteArray() << QString() << StatusFor(3, 3, 2) << QString();
-        QTest::newRow("cells beyond the field") << QByteArray("3 3 2\n61 5\n10 10\n") << "10 10" << StatusFor(3, 3, 2)
-                                                << QString::fromUtf8(life::DroppedCellsWarning);
-        QTest::newRow("unreadable number") << QByteArray("3 3 2\n10 10\n1 ?\n") << QString() << StatusFor(3, 3, 2)
-                                           << QStringLiteral("Invalid numeric input.");
+        QTest::newRow("existing pattern") << QByteArray("2 3 1\r\n10 10\r\n10 12\r\n")
+                                          << "10 10, 10 12" << StatusFor(2, 3, 1) << QString();
+        QTest::newRow("missing file")
+            << QByteArray() << QString() << StatusFor(3, 3, 2) << QString();
+        QTest::newRow("cells beyond the field")
+            << QByteArray("3 3 2\n61 5\n10 10\n") << "10 10" << StatusFor(3, 3, 2)
+            << QString::fromUtf8(life::DroppedCellsWarning);
+        QTest::newRow("unreadable number")
+            << QByteArray("3 3 2\n10 10\n1 ?\n") << QString() << StatusFor(3, 3, 2)
+            << QStringLiteral("Invalid numeric input.");
     }
     void commandLine() {
         QFETCH(QByteArray, content);

@@ -8,7 +8,9 @@
 
 namespace {
 
-QRgb Rgb(std::uint32_t rgb) { return 0xFF000000u | rgb; }
+QRgb Rgb(std::uint32_t rgb) {
+    return 0xFF000000u | rgb;
+}
 
 life::TCellField FieldWith(std::initializer_list<std::pair<int, int>> cells) {
     life::TCellField field;
@@ -24,7 +26,7 @@ class PictureTest : public QObject {
     QImage background_ = fieldpicture::MakeBackground(life::TCellField{});
     fieldpicture::LiveCellPainter painter_{background_};
 
-private slots:
+  private slots:
     void geometry_data() {
         QTest::addColumn<int>("c");
         QTest::addColumn<int>("r");
@@ -34,9 +36,12 @@ private slots:
         QTest::newRow("1 1") << 1 << 1 << QPoint(0, 0) << QPoint(12, 0) << QPointF(6, 0);
         QTest::newRow("1 2") << 1 << 2 << QPoint(9, 5) << QPoint(21, 5) << QPointF(15, 5);
         QTest::newRow("2 1") << 2 << 1 << QPoint(18, 0) << QPoint(30, 0) << QPointF(24, 0);
-        QTest::newRow("10 10") << 10 << 10 << QPoint(171, 45) << QPoint(183, 45) << QPointF(177, 45);
-        QTest::newRow("60 134") << 60 << 134 << QPoint(1071, 665) << QPoint(1083, 665) << QPointF(1077, 665);
-        QTest::newRow("60 135") << 60 << 135 << QPoint(1062, 670) << QPoint(1074, 670) << QPointF(1068, 670);
+        QTest::newRow("10 10") << 10 << 10 << QPoint(171, 45) << QPoint(183, 45)
+                               << QPointF(177, 45);
+        QTest::newRow("60 134") << 60 << 134 << QPoint(1071, 665) << QPoint(1083, 665)
+                                << QPointF(1077, 665);
+        QTest::newRow("60 135") << 60 << 135 << QPoint(1062, 670) << QPoint(1074, 670)
+                                << QPointF(1068, 670);
     }
     void geometry() {
         QFETCH(int, c);
@@ -72,8 +77,10 @@ private slots:
         QTest::newRow("frame, bottom edge") << QPoint(14, 674) << uint(hexgeom::Black);
         QTest::newRow("row 1 cut by the top, 1 1") << QPoint(6, 0) << uint(hexgeom::Purple);
         QTest::newRow("row 1 lower half, 1 1") << QPoint(6, 3) << uint(hexgeom::Purple);
-        QTest::newRow("column 60 cut by the right, 60 2") << QPoint(1079, 5) << uint(hexgeom::Purple);
-        QTest::newRow("beyond the right edge, 60 134") << QPoint(1077, 665) << uint(hexgeom::Purple);
+        QTest::newRow("column 60 cut by the right, 60 2")
+            << QPoint(1079, 5) << uint(hexgeom::Purple);
+        QTest::newRow("beyond the right edge, 60 134")
+            << QPoint(1077, 665) << uint(hexgeom::Purple);
         QTest::newRow("last column edge of 60 134") << QPoint(1079, 665) << uint(hexgeom::Purple);
         QTest::newRow("bottom row 60 135") << QPoint(1068, 672) << uint(hexgeom::Purple);
     }
@@ -84,7 +91,8 @@ private slots:
         const QImage picture = painter_.MakeFieldPicture(field);
         QCOMPARE(picture.size(), QSize(1080, 675));
         QCOMPARE(picture.pixel(pixel), Rgb(colour));
-        QCOMPARE(fieldpicture::PaintLiveCellsByPolygon(background_, field).pixel(pixel), Rgb(colour));
+        QCOMPARE(fieldpicture::PaintLiveCellsByPolygon(background_, field).pixel(pixel),
+                 Rgb(colour));
     }
 
     void outlinesSurroundTheFill() {
@@ -97,12 +105,14 @@ private slots:
 
     void emptyFieldIsTheBackground() {
         QCOMPARE(painter_.MakeFieldPicture(life::TCellField{}), background_);
-        QCOMPARE(fieldpicture::PaintLiveCellsByPolygon(background_, life::TCellField{}), background_);
+        QCOMPARE(fieldpicture::PaintLiveCellsByPolygon(background_, life::TCellField{}),
+                 background_);
     }
 
     void backgroundShowsTheFieldItIsMadeFrom() {
         const life::TCellField field = FieldWith({{10, 10}, {60, 134}});
-        QCOMPARE(fieldpicture::MakeBackground(field), fieldpicture::PaintLiveCellsByPolygon(background_, field));
+        QCOMPARE(fieldpicture::MakeBackground(field),
+                 fieldpicture::PaintLiveCellsByPolygon(background_, field));
     }
 
     // Whole pictures, pixel for pixel, over fields from sparse to full,
@@ -114,7 +124,8 @@ private slots:
             const unsigned density = i % 8;  // 0/7 .. 7/7
             for (auto& b : field.bytes) b = random() % 7 < density ? 1 : 0;
             if (i % 3 == 0)
-                for (int c = 1; c <= life::CellCols; ++c) field(c, 1) = field(c, 2) = field(c, 135) = 1;
+                for (int c = 1; c <= life::CellCols; ++c)
+                    field(c, 1) = field(c, 2) = field(c, 135) = 1;
             if (i % 4 == 0)
                 for (int r = 1; r <= life::CellRows; ++r) field(1, r) = field(60, r) = 1;
             const QImage fast = painter_.MakeFieldPicture(field);

@@ -26,8 +26,9 @@ namespace uitest {
 // Calls `answer` with the next modal widget that is not `current` (a dialog
 // already open), once it is shown; gives up after ten seconds, or as soon as
 // `wanted` says so.
-inline void WhenModalAppears(std::function<void(QWidget*)> answer, QWidget* current = nullptr,
-                             std::function<bool()> wanted = [] { return true; }) {
+inline void WhenModalAppears(
+    std::function<void(QWidget*)> answer, QWidget* current = nullptr,
+    std::function<bool()> wanted = [] { return true; }) {
     auto* poll = new QTimer(qApp);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
@@ -55,8 +56,8 @@ struct SeenBox {
 
 // Presses `answer` (by default the default button) on the next message box
 // and records it; stops waiting once the record is dropped.
-inline std::shared_ptr<SeenBox> AnswerMessageBox(QWidget* current = nullptr,
-                                                 QMessageBox::StandardButton answer = QMessageBox::NoButton) {
+inline std::shared_ptr<SeenBox> AnswerMessageBox(
+    QWidget* current = nullptr, QMessageBox::StandardButton answer = QMessageBox::NoButton) {
     auto seen = std::make_shared<SeenBox>();
     std::weak_ptr<SeenBox> record = seen;
     WhenModalAppears(
@@ -73,7 +74,8 @@ inline std::shared_ptr<SeenBox> AnswerMessageBox(QWidget* current = nullptr,
             if (answer != QMessageBox::NoButton)
                 box->button(answer)->click();
             else
-                box->defaultButton() ? box->defaultButton()->click() : box->buttons().first()->click();
+                box->defaultButton() ? box->defaultButton()->click()
+                                     : box->buttons().first()->click();
         },
         current, [record] { return !record.expired(); });
     return seen;
@@ -93,14 +95,19 @@ inline QString WriteFile(const QTemporaryDir& dir, const QString& name, const QB
     return path;
 }
 
-inline QAction* Action(QWidget* window, const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
+inline QAction* Action(QWidget* window, const char* name) {
+    return window->findChild<QAction*>(QString::fromLatin1(name));
+}
 
 inline QString StatusText(QWidget* window) {
     return window->findChild<QLabel*>(QStringLiteral("StatusText"))->text();
 }
 
 inline QString StatusFor(int min, int max, int born) {
-    return QStringLiteral("Продолжение жизни от %1 до %2, зарождение при %3 соседей").arg(min).arg(max).arg(born);
+    return QStringLiteral("Продолжение жизни от %1 до %2, зарождение при %3 соседей")
+        .arg(min)
+        .arg(max)
+        .arg(born);
 }
 
 // Types into the line edit of a spin box as a user would: select all, type.
@@ -112,7 +119,8 @@ inline void TypeInto(QWidget* spin, const QString& text) {
 }
 
 // Shows a new main window for the given command line and lets it settle.
-inline std::unique_ptr<TfrmMain> ShowMainWindow(QStringList arguments = {QStringLiteral("tambris")}) {
+inline std::unique_ptr<TfrmMain> ShowMainWindow(QStringList arguments = {
+                                                    QStringLiteral("tambris")}) {
     auto window = std::make_unique<TfrmMain>(std::move(arguments));
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;
