@@ -192,6 +192,17 @@ TEST(SaveField, FailuresLeaveTheOldFileIntact) {
     std::filesystem::remove(dir / "folder.tmb");
 
 #ifdef TAMBRIS_POSIX_TESTS
+    const auto SavedAsAnotherUserFails = [&] {
+        return InChild(
+                   [&] {
+                       return ErrorOf([&] { life::SaveField(full, dir / "p.tmb"); }) ==
+                                      "File access denied"
+                                  ? 0
+                                  : 1;
+                   },
+                   true) == 0;
+    };
+
     // No room: the file may not grow past a few bytes.
     EXPECT_EQ(InChild(
                   [&] {
@@ -211,30 +222,14 @@ TEST(SaveField, FailuresLeaveTheOldFileIntact) {
     std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
     std::filesystem::permissions(dir / "p.tmb", std::filesystem::perms(0666));
     if (geteuid() != 0) std::filesystem::permissions(dir.Path(), std::filesystem::perms(0555));
-    EXPECT_EQ(InChild(
-                  [&] {
-                      return ErrorOf([&] { life::SaveField(full, dir / "p.tmb"); }) ==
-                                     "File access denied"
-                                 ? 0
-                                 : 1;
-                  },
-                  true),
-              0);
+    EXPECT_TRUE(SavedAsAnotherUserFails());
     std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
     EXPECT_EQ(ReadFile(dir / "p.tmb"), old);
     EXPECT_TRUE(OnlyFileIn(dir.Path(), "p.tmb"));
 
     // A read-only file stays refused, as overwriting it in place would be.
     std::filesystem::permissions(dir / "p.tmb", std::filesystem::perms(0444));
-    EXPECT_EQ(InChild(
-                  [&] {
-                      return ErrorOf([&] { life::SaveField(full, dir / "p.tmb"); }) ==
-                                     "File access denied"
-                                 ? 0
-                                 : 1;
-                  },
-                  true),
-              0);
+    EXPECT_TRUE(SavedAsAnotherUserFails());
     EXPECT_EQ(ReadFile(dir / "p.tmb"), old);
 #endif
 }
