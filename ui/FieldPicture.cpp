@@ -101,6 +101,7 @@ LiveCellPainter::LiveCellPainter(QImage background)
         painter.translate(SpriteX0, SpriteY0);
         DrawCellPolygon(painter, 1, 1);
     }
+    QRect cellBounds;  // what one cell's runs cover, relative to (x0, y0)
     for (int y = 0; y < SpriteHeight; ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(sprite.constScanLine(y));
         for (int x = 0; x < SpriteWidth;) {
@@ -112,7 +113,7 @@ LiveCellPainter::LiveCellPainter(QImage background)
             for (; x < SpriteWidth && qAlpha(line[x]) != 0; ++x, ++run.length)
                 colours_.push_back(line[x] | 0xFF000000u);
             runs_.push_back(run);
-            cellBounds_ |= QRect(run.dx, run.dy, run.length, 1);
+            cellBounds |= QRect(run.dx, run.dy, run.length, 1);
         }
     }
 
@@ -123,7 +124,7 @@ LiveCellPainter::LiveCellPainter(QImage background)
     for (int dc = -2; dc <= 2; ++dc)
         for (int dr = -4; dr <= 4; ++dr) {
             const int c = i + 1 + dc, r = 2 * j + 1 + dr;
-            if (cellBounds_.translated(hexgeom::CellLeftX(c, r), hexgeom::CellMiddleY(r))
+            if (cellBounds.translated(hexgeom::CellLeftX(c, r), hexgeom::CellMiddleY(r))
                     .intersects(tile))
                 reaches_.push_back({dc, dr});
         }

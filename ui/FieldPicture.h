@@ -51,7 +51,6 @@ class LiveCellPainter {
     QImage background_;
     std::vector<Run> runs_;
     std::vector<QRgb> colours_;
-    QRect cellBounds_;             // what one cell's runs cover, relative to (x0, y0)
     std::vector<Reach> reaches_;   // in storage order
     std::vector<QRgb> tileTable_;  // per variant, the tile's pixels row after row
     std::vector<bool> innerTile_;  // per tile: its background is the inner pattern
