@@ -46,6 +46,37 @@ constexpr PointI CellVertex(int c, int r, int k) {
     return {CellLeftX(c, r) + HexDX[i], CellMiddleY(r) + HexDY[i]};
 }
 
+// A click picks the cell whose centre is nearest, if its squared distance in
+// pixels is below this (just under 13.97 pixels).
+inline constexpr double PickRadius2 = 195.0;
+
+struct CellRef {
+    int c = 0;  // 0: no cell
+    int r = 0;
+    friend constexpr bool operator==(CellRef, CellRef) = default;
+};
+
+// The cell a click at picture pixel (x, y) picks: the first centre in scan
+// order (column, then row) whose squared distance is strictly the least and
+// below PickRadius2; {0, 0} when there is none (only off the picture).
+template <typename Centres>
+constexpr CellRef PickCell(const Centres& centres, double x, double y) {
+    double best = PickRadius2;
+    CellRef picked;
+    for (int c = 1; c <= life::CellCols; ++c) {
+        for (int r = 1; r <= life::CellRows; ++r) {
+            const PointD& centre = centres[life::CellIndex(c, r)];
+            const double dx = centre.X - x, dy = centre.Y - y;
+            const double d = dx * dx + dy * dy;
+            if (d < best) {  // strict: a tie goes to the earlier cell
+                best = d;
+                picked = {c, r};
+            }
+        }
+    }
+    return picked;
+}
+
 // Colours as 0xRRGGBB.
 inline constexpr std::uint32_t MoneyGreen = 0xC0DCC0;  // dead cells and the picture ground
 inline constexpr std::uint32_t Purple = 0x800080;      // live cells

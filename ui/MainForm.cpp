@@ -275,20 +275,7 @@ void TfrmMain::actTimeExecute() {
 
 void TfrmMain::imgMouseDown(Qt::MouseButton button, int x, int y) {
     if (button != Qt::LeftButton || Timer->isActive()) return;
-    double best = PickRadius2;
-    int bc = 0, br = 0;
-    for (int c = 1; c <= life::CellCols; ++c) {
-        for (int r = 1; r <= life::CellRows; ++r) {
-            const hexgeom::PointD& centre = Centers[life::CellIndex(c, r)];
-            const double dx = centre.X - x, dy = centre.Y - y;
-            const double d = dx * dx + dy * dy;
-            if (d < best) {  // strict: a tie goes to the earlier cell
-                best = d;
-                bc = c;
-                br = r;
-            }
-        }
-    }
-    if (bc > 0 && br > 0) Field(bc, br) ^= 1;
+    const hexgeom::CellRef cell = hexgeom::PickCell(Centers, x, y);
+    if (cell.c > 0 && cell.r > 0) Field(cell.c, cell.r) ^= 1;
     ShowField();
 }

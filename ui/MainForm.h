@@ -31,7 +31,7 @@ class TfrmMain : public QMainWindow {
     ~TfrmMain() override;
 
     // The squared distance in pixels within which a click picks a cell centre.
-    static constexpr double PickRadius2 = 195.0;
+    static constexpr double PickRadius2 = hexgeom::PickRadius2;
 
     const life::TCellField& field() const { return Field; }
     int frameRate() const { return FrameRate; }
