@@ -5,26 +5,6 @@
 
 namespace cli {
 
-const std::vector<CommandSpec>& Commands() {
-    static const std::vector<CommandSpec> commands = {
-        {"step",
-         {"FILE"},
-         "Load a pattern file (rules and cells), advance it and write the result.",
-         {{"-n", "N", "generations to advance, 0 to 1000000000 (default 1)"},
-          {"-o", "OUT", "write the pattern to OUT instead of standard output"}}},
-        {"random",
-         {},
-         "Write the K-th random field made after start, with the rules 3 3 2.",
-         {{"--nth", "K", "which field, 1 to 1000000 (default 1)"},
-          {"-o", "OUT", "write the pattern to OUT instead of standard output"}}},
-        {"render",
-         {"FILE"},
-         "Draw a pattern file's field as the window shows it, a 1080 x 675 PNG.",
-         {{"-o", "OUT.png", "the picture file to write (required)"}}},
-    };
-    return commands;
-}
-
 std::string ToolUsage() {
     std::ostringstream out;
     out << "Usage: tambris-cli COMMAND [OPTIONS]\n"

@@ -1,5 +1,6 @@
 // The batch tool's commands and options, kept in one table that both parses
-// the arguments and prints the usage.
+// the arguments and prints the usage. Each command lives in a file of its own
+// and hands its entry to the table.
 #pragma once
 
 #include <cstdint>
@@ -16,13 +17,17 @@ struct OptionSpec {
     std::string help;
 };
 
+struct ParsedCommand;
+
 struct CommandSpec {
     std::string name;
     std::vector<std::string> positional;  // names of the required arguments
     std::string summary;
     std::vector<OptionSpec> options;
+    int (*run)(const ParsedCommand&) = nullptr;  // returns the exit status; may throw
 };
 
+// Every command, in the order the usage lists them (CommandTable.cpp).
 const std::vector<CommandSpec>& Commands();
 
 std::string ToolUsage();

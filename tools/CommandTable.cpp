@@ -1,0 +1,14 @@
+#include "Commands.h"
+
+namespace cli {
+
+const std::vector<CommandSpec>& Commands() {
+    static const std::vector<CommandSpec> commands = {
+        StepCommand(),
+        RandomCommand(),
+        RenderCommand(),
+    };
+    return commands;
+}
+
+}  // namespace cli

@@ -1,0 +1,12 @@
+// The entries of the batch tool's commands, one per command file.
+#pragma once
+
+#include "CommandLine.h"
+
+namespace cli {
+
+CommandSpec StepCommand();
+CommandSpec RandomCommand();
+CommandSpec RenderCommand();
+
+}  // namespace cli

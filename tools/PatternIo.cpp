@@ -1,0 +1,40 @@
+#include "PatternIo.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace cli {
+
+std::filesystem::path FsPath(const std::string& arg) {
+    return std::filesystem::path(std::u8string(arg.begin(), arg.end()));
+}
+
+void LoadPattern(life::TCellField& field, const std::string& path) {
+    if (life::LoadField(field, FsPath(path)).droppedCells)
+        std::cerr << life::DroppedCellsWarning << '\n';
+}
+
+void WritePattern(const life::TCellField& field, const std::optional<std::string>& out) {
+    if (out) {
+        life::SaveField(field, FsPath(*out));
+        return;
+    }
+    const std::string text = life::FormatPattern(field);
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);  // keep CR LF as written
+#endif
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        throw life::FileError(life::IoErrorText(errno));
+}
+
+void WriteFile(const std::string& out, std::string_view bytes) {
+    life::ReplaceFileContents(FsPath(out), bytes);
+}
+
+}  // namespace cli
