@@ -71,11 +71,17 @@ ParsedCommand ParseCommandLine(const std::vector<std::string>& args) {
             for (const OptionSpec& option : command.options)
                 if (option.name == arg) known = &option;
             if (!known) throw UsageError{"unknown option '" + arg + "'", CommandUsage(command)};
-            if (i + 1 >= args.size())
-                throw UsageError{"option " + arg + " needs a value", CommandUsage(command)};
+            const std::size_t arity = static_cast<std::size_t>(known->arity);
+            if (i + arity >= args.size())
+                throw UsageError{
+                    "option " + arg + " needs " + (arity == 1 ? "a value" : known->valueName),
+                    CommandUsage(command)};
             if (parsed.options.count(arg))
                 throw UsageError{"option " + arg + " given twice", CommandUsage(command)};
-            parsed.options[arg] = args[++i];
+            parsed.options[arg] = args[i + 1];
+            parsed.values[arg].assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                      args.begin() + static_cast<std::ptrdiff_t>(i + arity) + 1);
+            i += arity;
             continue;
         }
         if (parsed.arguments.size() >= command.positional.size())

@@ -15,6 +15,7 @@ struct OptionSpec {
     std::string name;       // "-n", "--nth"
     std::string valueName;  // "N"
     std::string help;
+    int arity = 1;  // how many values follow the option, "C R" takes 2
 };
 
 struct ParsedCommand;
@@ -43,7 +44,8 @@ struct ParsedCommand {
     const CommandSpec* command = nullptr;  // null with `help` set: the tool's own help
     bool help = false;
     std::vector<std::string> arguments;
-    std::map<std::string, std::string> options;
+    std::map<std::string, std::string> options;              // the first value of each
+    std::map<std::string, std::vector<std::string>> values;  // all values of each
 
     std::optional<std::string> Option(const std::string& name) const;
     // The option as a whole number in [least, most], or `fallback` when absent.

@@ -37,4 +37,17 @@ void WriteFile(const std::string& out, std::string_view bytes) {
     life::ReplaceFileContents(FsPath(out), bytes);
 }
 
+void WriteOutput(const std::optional<std::string>& out, std::string_view bytes) {
+    if (out) {
+        WriteFile(*out, bytes);
+        return;
+    }
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+        std::fflush(stdout) != 0)
+        throw life::FileError(life::IoErrorText(errno));
+}
+
 }  // namespace cli

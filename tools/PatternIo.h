@@ -25,4 +25,8 @@ void WritePattern(const life::TCellField& field, const std::optional<std::string
 // Makes `bytes` the whole content of the file `out`. Throws life::FileError.
 void WriteFile(const std::string& out, std::string_view bytes);
 
+// `bytes` to the file `out` as WriteFile does or, without it, to standard
+// output. Throws life::FileError.
+void WriteOutput(const std::optional<std::string>& out, std::string_view bytes);
+
 }  // namespace cli

@@ -1,0 +1,122 @@
+#include "GollyRule.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cctype>
+
+#include "FileIo.h"
+
+namespace life {
+
+namespace {
+
+constexpr int MaxNeighbours = 6;
+
+[[noreturn]] void Refuse(std::string_view rule, const std::string& why) {
+    throw FileError("rule \"" + std::string(rule) + "\": " + why);
+}
+
+// "2", "2 and 3", "2, 4 and 5".
+std::string CountList(const std::bitset<10>& counts) {
+    std::string out;
+    const std::size_t total = counts.count();
+    std::size_t listed = 0;
+    for (int n = 0; n < 10; ++n) {
+        if (!counts[n]) continue;
+        if (listed > 0) out += listed + 1 == total ? " and " : ", ";
+        out += std::to_string(n);
+        ++listed;
+    }
+    return out;
+}
+
+// The counts of one part, "23" -> {2, 3}; `what` is "birth" or "survival".
+std::bitset<10> ReadCounts(std::string_view rule, std::string_view digits, const char* what) {
+    std::bitset<10> counts;
+    for (const char ch : digits) {
+        if (ch < '0' || ch > '9')
+            Refuse(rule, std::string("the letter '") + ch +
+                             "' cannot be expressed: only neighbour counts 0 to 6 can");
+        counts.set(ch - '0');
+    }
+    std::bitset<10> beyond = counts;
+    for (int n = 0; n <= MaxNeighbours; ++n) beyond.reset(n);
+    if (beyond.any())
+        Refuse(rule, std::string(what) + " on " + CountList(beyond) +
+                         " neighbours cannot be expressed: a hexagonal cell has six neighbours");
+    return counts;
+}
+
+}  // namespace
+
+std::string FormatGollyRule(const RuleValues& rule) {
+    std::string out = "B";
+    if (rule.bornCount >= 0 && rule.bornCount <= MaxNeighbours)
+        out += static_cast<char>('0' + rule.bornCount);
+    out += "/S";
+    const std::int32_t low = std::max<std::int32_t>(rule.continueLifeMin, 0);
+    const std::int32_t high = std::min<std::int32_t>(rule.continueLifeMax, MaxNeighbours);
+    for (std::int32_t n = low; n <= high; ++n) out += static_cast<char>('0' + n);
+    out += 'H';
+    return out;
+}
+
+bool BirthOnZero(const RuleValues& rule) {
+    return rule.bornCount == 0;
+}
+
+RuleValues ParseGollyRule(std::string_view text) {
+    const auto blank = [](unsigned char ch) { return std::isspace(ch) != 0; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    if (text.empty()) throw FileError("the rule is empty");
+
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    if (const auto colon = text.find(':'); colon != std::string_view::npos)
+        Refuse(text, "the bounded grid \"" + std::string(text.substr(colon)) +
+                         "\" cannot be expressed: the Tambris field is 60 x 135 and its "
+                         "border cells always die");
+    if (lower.back() != 'h')
+        Refuse(text, "not a hexagonal rule: only rules ending in H can be expressed");
+    lower.pop_back();
+
+    const std::size_t slash = lower.find('/');
+    if (slash == std::string::npos)
+        Refuse(text, "expected a B part and an S part separated by '/'");
+    if (lower.find('/', slash + 1) != std::string::npos)
+        Refuse(text,
+               "more than two parts: multi-state rules cannot be expressed, a Tambris cell "
+               "is dead or alive");
+    std::string_view first = std::string_view(lower).substr(0, slash);
+    std::string_view second = std::string_view(lower).substr(slash + 1);
+    if (!first.empty() && first.front() == 's') std::swap(first, second);
+    if (first.empty() || first.front() != 'b' || second.empty() || second.front() != 's')
+        Refuse(text, "expected the parts B... and S...");
+
+    const std::bitset<10> births = ReadCounts(text, first.substr(1), "birth");
+    const std::bitset<10> survivals = ReadCounts(text, second.substr(1), "survival");
+    if (births.count() > 1)
+        Refuse(text, "birth on " + CountList(births) +
+                         " neighbours: only one birth count can be expressed");
+
+    RuleValues rule{NoSurvivalMin, NoSurvivalMax, NoBirthCount};
+    for (int n = 0; n <= MaxNeighbours; ++n)
+        if (births[n]) rule.bornCount = n;
+    if (survivals.any()) {
+        int low = 0;
+        while (!survivals[low]) ++low;
+        int high = low;
+        while (high + 1 <= MaxNeighbours && survivals[high + 1]) ++high;
+        if (static_cast<int>(survivals.count()) != high - low + 1)
+            Refuse(text, "survival on " + CountList(survivals) +
+                             " neighbours: only a contiguous range of survival counts can be "
+                             "expressed");
+        rule.continueLifeMin = low;
+        rule.continueLifeMax = high;
+    }
+    return rule;
+}
+
+}  // namespace life

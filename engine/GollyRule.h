@@ -1,0 +1,39 @@
+// Our rule values written as Golly's hexagonal rule strings, "B2/S3H": birth
+// on the one count BornCount, survival on ContinueLifeMin..ContinueLifeMax.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace life {
+
+struct RuleValues {
+    std::int32_t continueLifeMin = 0;
+    std::int32_t continueLifeMax = 0;
+    std::int32_t bornCount = 0;
+    friend bool operator==(const RuleValues&, const RuleValues&) = default;
+};
+
+// What a rule string with an empty B or S part reads as: no count of six
+// neighbours or fewer matches. The survival pair stays within the rules
+// dialog's 1..6, which shows it unchanged.
+inline constexpr std::int32_t NoBirthCount = 7;
+inline constexpr std::int32_t NoSurvivalMin = 2;
+inline constexpr std::int32_t NoSurvivalMax = 1;
+
+// "B{born}/S{min}..{max}H", with the counts clamped to what six neighbours
+// can reach: survival below 0 starts at 0, above 6 stops at 6, an empty range
+// gives "S"; a birth count outside 0..6 gives "B". Any values.
+std::string FormatGollyRule(const RuleValues& rule);
+
+// True when the rule has birth on 0 neighbours, which Golly does not run as
+// written on its endless plane.
+bool BirthOnZero(const RuleValues& rule);
+
+// Reads "B{k}/S{a..b}H", also with the parts swapped and in either case, into
+// the rule values (an empty part as NoBirthCount or NoSurvivalMin/Max).
+// Throws FileError saying which part cannot be expressed.
+RuleValues ParseGollyRule(std::string_view text);
+
+}  // namespace life

@@ -1,0 +1,449 @@
+#include "RleFile.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace life {
+
+namespace {
+
+constexpr std::size_t MaxLineLength = 70;
+constexpr std::size_t MaxHeaderLength = 4096;
+constexpr int EndOfText = -1;
+// Counts at or above this are refused outright; smaller ones that still
+// reach beyond the field are refused as such.
+constexpr std::int64_t TooLargeCount = std::int64_t{1} << 31;
+
+std::string ByteText(int ch) {
+    static const char digits[] = "0123456789ABCDEF";
+    return std::string("0x") + digits[(ch >> 4) & 15] + digits[ch & 15];
+}
+
+// Bytes one at a time, counting lines, refusing what no text file holds.
+class RleText {
+  public:
+    explicit RleText(ByteSource& source) : source_(source) {}
+
+    int Peek() {
+        if (pos_ == end_ && !Refill()) return EndOfText;
+        const int ch = buffer_[pos_];
+        const bool control = ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r';
+        if (control || ch == 0x7F) Fail("not an RLE file: it holds the byte " + ByteText(ch));
+        return ch;
+    }
+    void Advance() {
+        if (buffer_[pos_] == '\n') ++line_;
+        ++pos_;
+    }
+    bool AnyRead() const { return anyRead_; }
+
+    // The rest of the current line without its line end (which is consumed);
+    // only the first `keep` characters are kept.
+    std::string ReadLine(std::size_t keep) {
+        std::string text;
+        for (int ch = Peek(); ch != EndOfText; ch = Peek()) {
+            Advance();
+            if (ch == '\n') break;
+            if (ch != '\r' && text.size() < keep) text += static_cast<char>(ch);
+        }
+        return text;
+    }
+
+    int Line() const { return line_; }
+    [[noreturn]] void Fail(const std::string& why) const { FailAt(line_, why); }
+    [[noreturn]] static void FailAt(int line, const std::string& why) {
+        throw FileError("line " + std::to_string(line) + ": " + why);
+    }
+
+  private:
+    bool Refill() {
+        pos_ = 0;
+        end_ = source_.Read(buffer_.data(), buffer_.size());
+        if (end_ != 0) anyRead_ = true;
+        return end_ != 0;
+    }
+
+    ByteSource& source_;
+    std::array<unsigned char, 65536> buffer_;
+    std::size_t pos_ = 0, end_ = 0;
+    int line_ = 1;
+    bool anyRead_ = false;
+};
+
+// A line for an error message, with anything unprintable as '?'.
+std::string Printable(std::string_view line) {
+    std::string out(line.substr(0, 80));
+    for (char& ch : out)
+        if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) >= 0x7F)
+            ch = '?';
+    return out;
+}
+
+bool IsBlank(int ch) {
+    return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
+}
+
+// A cursor over one line, for the header and "#CXRLE".
+struct LineCursor {
+    std::string_view rest;
+
+    void SkipBlanks() {
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+            rest.remove_prefix(1);
+    }
+    bool Take(char expected) {
+        SkipBlanks();
+        if (rest.empty() || std::tolower(static_cast<unsigned char>(rest.front())) != expected)
+            return false;
+        rest.remove_prefix(1);
+        return true;
+    }
+    bool TakeWord(std::string_view word) {
+        SkipBlanks();
+        if (rest.size() < word.size()) return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(rest[i])) != word[i]) return false;
+        rest.remove_prefix(word.size());
+        return true;
+    }
+    // Decimal digits with an optional minus sign; saturates beyond 2^40.
+    std::optional<std::int64_t> Number(bool allowSign) {
+        SkipBlanks();
+        bool negative = false;
+        if (allowSign && !rest.empty() && rest.front() == '-') {
+            negative = true;
+            rest.remove_prefix(1);
+        }
+        if (rest.empty() || !std::isdigit(static_cast<unsigned char>(rest.front())))
+            return std::nullopt;
+        std::int64_t value = 0;
+        while (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest.front()))) {
+            value =
+                std::min<std::int64_t>(value * 10 + (rest.front() - '0'), std::int64_t{1} << 40);
+            rest.remove_prefix(1);
+        }
+        return negative ? -value : value;
+    }
+};
+
+struct Header {
+    std::int64_t width = 0, height = 0;
+    std::optional<std::string> rule;
+};
+
+Header ParseHeader(const std::string& line, int lineNumber) {
+    for (const char ch : line)
+        if (static_cast<unsigned char>(ch) >= 0x80)
+            RleText::FailAt(lineNumber, "not an RLE file: it holds the byte " +
+                                            ByteText(static_cast<unsigned char>(ch)));
+    const auto bad = [&] {
+        RleText::FailAt(lineNumber, "bad header \"" + Printable(line) +
+                                        "\": expected \"x = W, y = H, rule = ...\"");
+    };
+    LineCursor cursor{line};
+    Header header;
+    if (!cursor.Take('x') || !cursor.Take('=')) bad();
+    const auto width = cursor.Number(false);
+    if (!width || !cursor.Take(',') || !cursor.Take('y') || !cursor.Take('=')) bad();
+    const auto height = cursor.Number(false);
+    if (!height) bad();
+    cursor.SkipBlanks();
+    if (!cursor.rest.empty()) {
+        if (!cursor.Take(',') || !cursor.TakeWord("rule") || !cursor.Take('=')) bad();
+        cursor.SkipBlanks();
+        header.rule = std::string(cursor.rest);
+    }
+    header.width = *width;
+    header.height = *height;
+    if (header.width > GollyFieldWidth || header.height > GollyFieldHeight)
+        RleText::FailAt(lineNumber, "the pattern is " + std::to_string(header.width) + " x " +
+                                        std::to_string(header.height) +
+                                        " cells, more than the field can hold (" +
+                                        std::to_string(GollyFieldWidth) + " x " +
+                                        std::to_string(GollyFieldHeight) +
+                                        " in Golly's coordinates)");
+    return header;
+}
+
+// "#CXRLE Pos=X,Y Gen=N": the position of the pattern's top-left corner.
+std::optional<GollyCell> ParsePosition(const std::string& line, int lineNumber) {
+    const std::size_t at = line.find("Pos=");
+    if (at == std::string::npos) return std::nullopt;
+    LineCursor cursor{std::string_view(line).substr(at + 4)};
+    const auto x = cursor.Number(true);
+    const bool comma = cursor.Take(',');
+    const auto y = cursor.Number(true);
+    if (!x || !comma || !y || std::max(std::abs(*x), std::abs(*y)) > TooLargeCount)
+        RleText::FailAt(lineNumber, "bad position in \"" + Printable(line) + "\"");
+    return GollyCell{*x, *y};
+}
+
+bool IsMultiStateLetter(int ch) {
+    return ch == '.' || (ch >= 'A' && ch <= 'X') || (ch >= 'p' && ch <= 'y');
+}
+
+// The runs up to "!": live cells relative to the pattern's top-left corner.
+std::vector<GollyCell> ReadRuns(RleText& text) {
+    std::vector<GollyCell> cells;
+    std::int64_t x = 0, y = 0;
+    std::int64_t count = 0;
+    bool counted = false;
+    bool lineStart = true;
+    for (;;) {
+        const int ch = text.Peek();
+        if (ch == EndOfText) text.Fail("the pattern ends before its \"!\": the file is truncated");
+        if (ch == '#' && lineStart) {
+            text.ReadLine(0);
+            continue;
+        }
+        text.Advance();
+        if (ch == '\n') {
+            lineStart = true;
+            continue;
+        }
+        if (IsBlank(ch)) continue;
+        lineStart = false;
+        if (ch >= '0' && ch <= '9') {
+            count = std::min(count * 10 + (ch - '0'), TooLargeCount);
+            counted = true;
+            continue;
+        }
+        if (ch == '!') return cells;
+        const std::int64_t n = counted ? count : 1;
+        if (ch == 'b' || ch == 'o' || ch == '$') {
+            if (n >= TooLargeCount) text.Fail("run count of 2^31 or more: far beyond the field");
+            if (counted && n == 0) text.Fail("run count 0");
+            const bool rows = ch == '$';
+            const std::int64_t limit = rows ? GollyFieldHeight : GollyFieldWidth;
+            if ((rows ? y : x) + n > limit)
+                text.Fail("run count " + std::to_string(n) +
+                          " reaches beyond the field: a pattern " + "on it is at most " +
+                          std::to_string(GollyFieldWidth) + " x " +
+                          std::to_string(GollyFieldHeight) + " cells in Golly's coordinates");
+            if (rows) {
+                y += n;
+                x = 0;
+            } else {
+                if (ch == 'o') {
+                    if (y >= GollyFieldHeight)
+                        text.Fail("the pattern reaches beyond the field: it has " +
+                                  std::to_string(GollyFieldHeight) +
+                                  " rows in Golly's coordinates");
+                    for (std::int64_t i = 0; i < n; ++i) cells.push_back({x + i, y});
+                }
+                x += n;
+            }
+            count = 0;
+            counted = false;
+            continue;
+        }
+        if (IsMultiStateLetter(ch))
+            text.Fail(std::string("the multi-state cell '") + static_cast<char>(ch) +
+                      "' cannot be expressed: a Tambris cell is dead or alive");
+        if (ch > 0x20 && ch < 0x7F)
+            text.Fail(std::string("unexpected character '") + static_cast<char>(ch) + "'");
+        text.Fail("unexpected byte " + ByteText(ch));
+    }
+}
+
+// Floor division for the centring below.
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+// The Golly offset that puts the cells where the options or the file say.
+GollyCell Placement(const std::vector<GollyCell>& cells, const std::optional<GollyCell>& position,
+                    const RleReadOptions& options) {
+    if (position && !options.topLeft) return *position;
+    // Moving by (tx, ty) moves every cell's screen column X by tx and its row
+    // by u = 2ty - tx; u and tx must have the same parity.
+    std::int64_t minX = cells.front().x, maxX = minX;
+    std::int64_t minU = 2 * cells.front().y - cells.front().x, maxU = minU;
+    for (const GollyCell& cell : cells) {
+        minX = std::min(minX, cell.x);
+        maxX = std::max(maxX, cell.x);
+        minU = std::min(minU, 2 * cell.y - cell.x);
+        maxU = std::max(maxU, 2 * cell.y - cell.x);
+    }
+    std::int64_t u = 0, tx = 0;
+    if (options.topLeft) {
+        // The top row is R; the least column is C, i.e. the least screen
+        // column 2C - 2 or 2C - 1, whichever has the parity of u.
+        u = options.topLeft->r - GollyOriginRow - minU;
+        const std::int64_t leastColumn = 2 * std::int64_t{options.topLeft->c} - 2;
+        tx = leastColumn - minX - GollyOriginColumn;
+        if ((tx - u) % 2 != 0) ++tx;
+    } else {
+        // Interior rows 3..133 centre on 68, screen columns 2..117 on 59.5.
+        const std::int64_t middleRow = (3 + CellRows - 2) / 2;
+        u = middleRow - GollyOriginRow - FloorDiv(minU + maxU, 2);
+        const std::int64_t twiceTarget = 2 + (2 * CellCols - 3) - 2 * GollyOriginColumn;
+        tx = FloorDiv(twiceTarget - minX - maxX, 2);
+        if ((tx - u) % 2 != 0) ++tx;
+    }
+    return {tx, (u + tx) / 2};
+}
+
+class FileSource final : public ByteSource {
+  public:
+    explicit FileSource(const std::filesystem::path& path) : file_(path) {}
+    std::size_t Read(unsigned char* buffer, std::size_t capacity) override {
+        return file_.Read(buffer, capacity);
+    }
+
+  private:
+    InputFile file_;
+};
+
+class MemorySource final : public ByteSource {
+  public:
+    explicit MemorySource(std::string_view text) : text_(text) {}
+    std::size_t Read(unsigned char* buffer, std::size_t capacity) override {
+        const std::size_t count = std::min(capacity, text_.size());
+        if (count != 0) std::memcpy(buffer, text_.data(), count);
+        text_.remove_prefix(count);
+        return count;
+    }
+
+  private:
+    std::string_view text_;
+};
+
+// Appends the tokens of the runs, breaking lines before they grow too long.
+class RunWriter {
+  public:
+    explicit RunWriter(std::string& out) : out_(out) {}
+    void Token(std::int64_t count, char what) {
+        std::string token = count > 1 ? std::to_string(count) : std::string();
+        token += what;
+        if (lineLength_ + token.size() > MaxLineLength) {
+            out_ += '\n';
+            lineLength_ = 0;
+        }
+        out_ += token;
+        lineLength_ += token.size();
+    }
+    void End() { out_ += '\n'; }
+
+  private:
+    std::string& out_;
+    std::size_t lineLength_ = 0;
+};
+
+}  // namespace
+
+std::string FormatRle(const TCellField& field, const RuleValues& rule) {
+    std::vector<GollyCell> cells;
+    for (int c = 1; c <= CellCols; ++c)
+        for (int r = 1; r <= CellRows; ++r)
+            if (field(c, r) != 0) cells.push_back(ToGolly(c, r));
+
+    std::string out = RleOriginComment;
+    out += '\n';
+    if (cells.empty()) {
+        out += "x = 0, y = 0, rule = " + FormatGollyRule(rule) + "\n!\n";
+        return out;
+    }
+    std::int64_t minX = cells.front().x, maxX = minX, minY = cells.front().y, maxY = minY;
+    for (const GollyCell& cell : cells) {
+        minX = std::min(minX, cell.x);
+        maxX = std::max(maxX, cell.x);
+        minY = std::min(minY, cell.y);
+        maxY = std::max(maxY, cell.y);
+    }
+    const std::int64_t width = maxX - minX + 1, height = maxY - minY + 1;
+    std::vector<std::uint8_t> grid(static_cast<std::size_t>(width * height));
+    for (const GollyCell& cell : cells)
+        grid[static_cast<std::size_t>((cell.y - minY) * width + (cell.x - minX))] = 1;
+
+    out += "#CXRLE Pos=" + std::to_string(minX) + "," + std::to_string(minY) + "\n";
+    out += "x = " + std::to_string(width) + ", y = " + std::to_string(height) +
+           ", rule = " + FormatGollyRule(rule) + "\n";
+    RunWriter runs(out);
+    std::int64_t rowsToEnd = 0;  // row ends not yet written
+    for (std::int64_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = &grid[static_cast<std::size_t>(y * width)];
+        std::int64_t last = width;
+        while (last > 0 && row[last - 1] == 0) --last;  // no dead run at a row's end
+        if (last > 0 && rowsToEnd > 0) {
+            runs.Token(rowsToEnd, '$');
+            rowsToEnd = 0;
+        }
+        for (std::int64_t x = 0; x < last;) {
+            std::int64_t run = 1;
+            while (x + run < last && row[x + run] == row[x]) ++run;
+            runs.Token(run, row[x] ? 'o' : 'b');
+            x += run;
+        }
+        ++rowsToEnd;
+    }
+    runs.Token(1, '!');
+    runs.End();
+    return out;
+}
+
+RlePattern ReadRle(ByteSource& source, const RleReadOptions& options) {
+    RleText text(source);
+    std::optional<GollyCell> position;
+    std::string headerLine;
+    int headerLineNumber = 1;
+    for (;;) {
+        const int ch = text.Peek();
+        if (ch == EndOfText)
+            text.Fail(text.AnyRead() ? "no header \"x = W, y = H, rule = ...\": the file is "
+                                       "truncated or not an RLE file"
+                                     : "the file is empty");
+        if (IsBlank(ch)) {
+            text.Advance();
+            continue;
+        }
+        headerLineNumber = text.Line();
+        if (ch == '#') {
+            const std::string line = text.ReadLine(MaxHeaderLength);
+            if (line.rfind("#CXRLE", 0) == 0) position = ParsePosition(line, headerLineNumber);
+            continue;
+        }
+        headerLine = text.ReadLine(MaxHeaderLength);
+        break;
+    }
+    const Header header = ParseHeader(headerLine, headerLineNumber);
+
+    RlePattern pattern;
+    if (options.rule)
+        pattern.rule = *options.rule;
+    else if (!header.rule)
+        throw MissingRuleError(
+            "the pattern names no rule, so it is Golly's default B3/S23 on square cells");
+    else
+        pattern.rule = ParseGollyRule(*header.rule);
+
+    const std::vector<GollyCell> cells = ReadRuns(text);
+    if (cells.empty()) return pattern;
+    const GollyCell offset = Placement(cells, position, options);
+    for (const GollyCell& cell : cells) {
+        const auto at = FromGolly(cell.x + offset.x, cell.y + offset.y);
+        if (at)
+            pattern.field(at->c, at->r) = 1;
+        else
+            pattern.droppedCells = true;
+    }
+    return pattern;
+}
+
+RlePattern ParseRle(std::string_view text, const RleReadOptions& options) {
+    MemorySource source(text);
+    return ReadRle(source, options);
+}
+
+RlePattern LoadRle(const std::filesystem::path& path, const RleReadOptions& options) {
+    FileSource source(path);
+    return ReadRle(source, options);
+}
+
+}  // namespace life

@@ -1,0 +1,161 @@
+// convert IN OUT: pattern files to Golly's run-length encoded files (RLE,
+// hexagonal rules such as B2/S3H) and back; "-" for standard input or output.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <limits>
+
+#include "Commands.h"
+#include "PatternIo.h"
+
+namespace cli {
+namespace {
+
+enum class Format { Unknown, Tmb, Rle };
+
+Format FormatOfName(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    if (name == "tmb") return Format::Tmb;
+    if (name == "rle") return Format::Rle;
+    return Format::Unknown;
+}
+
+Format FormatOfPath(const std::string& path) {
+    if (path == "-") return Format::Unknown;
+    const std::string extension = FsPath(path).extension().string();
+    return extension.empty() ? Format::Unknown : FormatOfName(extension.substr(1));
+}
+
+Format Other(Format format) {
+    return format == Format::Tmb ? Format::Rle : Format::Tmb;
+}
+
+class StdinSource final : public life::ByteSource {
+  public:
+    std::size_t Read(unsigned char* buffer, std::size_t capacity) override {
+        errno = 0;
+        const std::size_t count = std::fread(buffer, 1, capacity, stdin);
+        if (count < capacity && std::ferror(stdin))
+            throw life::FileError(life::IoErrorText(errno != 0 ? errno : EIO));
+        return count;
+    }
+};
+
+// The values of a several-valued option as integers in [least, most].
+std::vector<std::int32_t> Integers(const ParsedCommand& cmd, const std::string& option,
+                                   std::int32_t least, std::int32_t most) {
+    std::vector<std::int32_t> numbers;
+    for (const std::string& text : cmd.values.at(option)) {
+        std::int32_t value = 0;
+        const char* end = text.data() + text.size();
+        const auto [rest, error] = std::from_chars(text.data(), end, value);
+        if (text.empty() || error != std::errc() || rest != end || value < least || value > most)
+            throw UsageError{"invalid value for " + option + ": '" + text + "' (expected " +
+                                 std::to_string(least) + " to " + std::to_string(most) + ")",
+                             CommandUsage(*cmd.command)};
+        numbers.push_back(value);
+    }
+    return numbers;
+}
+
+void WarnIfGollyCannotRun(const life::RuleValues& rule) {
+    if (life::BirthOnZero(rule))
+        std::cerr << "tambris-cli: warning: Golly will not run " << life::FormatGollyRule(rule)
+                  << " as Tambris does: birth on 0 neighbours would fill its endless plane\n";
+}
+
+int Convert(const ParsedCommand& cmd) {
+    const std::string& in = cmd.arguments[0];
+    const std::string& out = cmd.arguments[1];
+    const auto usage = [&](const std::string& message) {
+        return UsageError{message, CommandUsage(*cmd.command)};
+    };
+
+    Format to = FormatOfPath(out);
+    if (const auto given = cmd.Option("--to")) {
+        const Format named = FormatOfName(*given);
+        if (named == Format::Unknown) throw usage("--to takes rle or tmb, not '" + *given + "'");
+        if (to != Format::Unknown && to != named)
+            throw usage(out + " is not a ." + *given + " file");
+        to = named;
+    }
+    if (to == Format::Unknown && FormatOfPath(in) != Format::Unknown) to = Other(FormatOfPath(in));
+    if (to == Format::Unknown)
+        throw usage("cannot tell which way to convert: name .tmb and .rle files or give --to");
+    if (FormatOfPath(in) == to)
+        throw usage("both files are ." + std::string(to == Format::Rle ? "rle" : "tmb") +
+                    ": convert turns .tmb into .rle and back");
+    const std::optional<std::string> output = out == "-" ? std::nullopt : std::optional(out);
+
+    if (to == Format::Rle) {
+        if (cmd.Option("--at") || cmd.Option("--rule"))
+            throw usage("--at and --rule apply to RLE input only");
+        life::TCellField field;
+        if (in == "-") {
+            StdinSource source;
+            const life::Pattern pattern = life::ReadPattern(source);
+            if (pattern.droppedCells) std::cerr << life::DroppedCellsWarning << '\n';
+            life::ContinueLifeMin = pattern.continueLifeMin;
+            life::ContinueLifeMax = pattern.continueLifeMax;
+            life::BornCount = pattern.bornCount;
+            field = pattern.field;
+        } else {
+            LoadPattern(field, in);
+        }
+        const life::RuleValues rule{life::ContinueLifeMin, life::ContinueLifeMax, life::BornCount};
+        WarnIfGollyCannotRun(rule);
+        WriteOutput(output, life::FormatRle(field, rule));
+        return 0;
+    }
+
+    life::RleReadOptions options;
+    if (cmd.Option("--at")) {
+        const auto at = Integers(cmd, "--at", 1, life::CellRows);
+        if (at[0] > life::CellCols)
+            throw usage("invalid value for --at: column '" + std::to_string(at[0]) +
+                        "' (expected 1 to " + std::to_string(life::CellCols) + ")");
+        options.topLeft = life::FieldCell{at[0], at[1]};
+    }
+    if (cmd.Option("--rule")) {
+        const auto rule = Integers(cmd, "--rule", std::numeric_limits<std::int32_t>::min(),
+                                   std::numeric_limits<std::int32_t>::max());
+        options.rule = life::RuleValues{rule[0], rule[1], rule[2]};
+    }
+    life::RlePattern pattern;
+    try {
+        if (in == "-") {
+            StdinSource source;
+            pattern = life::ReadRle(source, options);
+        } else {
+            pattern = life::LoadRle(FsPath(in), options);
+        }
+    } catch (const life::MissingRuleError& error) {
+        throw life::FileError(std::string(error.what()) +
+                              "; give the rule values with --rule MIN MAX BORN");
+    }
+    if (pattern.droppedCells) std::cerr << life::DroppedCellsWarning << '\n';
+    life::ContinueLifeMin = pattern.rule.continueLifeMin;
+    life::ContinueLifeMax = pattern.rule.continueLifeMax;
+    life::BornCount = pattern.rule.bornCount;
+    WritePattern(pattern.field, output);
+    return 0;
+}
+
+}  // namespace
+
+CommandSpec ConvertCommand() {
+    return {
+        "convert",
+        {"IN", "OUT"},
+        "Convert a pattern file (.tmb) to Golly's RLE with a hexagonal rule (.rle), or back.",
+        {{"--to", "rle|tmb", "the format to write, needed when OUT is - (standard output)"},
+         {"--at", "C R", "put an RLE pattern's top-left cell at column C, row R", 2},
+         {"--rule", "MIN MAX BORN", "rule values for an RLE pattern, over the file's own rule", 3}},
+        Convert};
+}
+
+}  // namespace cli
