@@ -55,9 +55,9 @@ class RleText {
         return text;
     }
 
-    int Line() const { return line_; }
+    std::int64_t Line() const { return line_; }
     [[noreturn]] void Fail(const std::string& why) const { FailAt(line_, why); }
-    [[noreturn]] static void FailAt(int line, const std::string& why) {
+    [[noreturn]] static void FailAt(std::int64_t line, const std::string& why) {
         throw FileError("line " + std::to_string(line) + ": " + why);
     }
 
@@ -72,7 +72,7 @@ class RleText {
     ByteSource& source_;
     std::array<unsigned char, 65536> buffer_;
     std::size_t pos_ = 0, end_ = 0;
-    int line_ = 1;
+    std::int64_t line_ = 1;
     bool anyRead_ = false;
 };
 
@@ -137,7 +137,7 @@ struct Header {
     std::optional<std::string> rule;
 };
 
-Header ParseHeader(const std::string& line, int lineNumber) {
+Header ParseHeader(const std::string& line, std::int64_t lineNumber) {
     for (const char ch : line)
         if (static_cast<unsigned char>(ch) >= 0x80)
             RleText::FailAt(lineNumber, "not an RLE file: it holds the byte " +
@@ -172,7 +172,7 @@ Header ParseHeader(const std::string& line, int lineNumber) {
 }
 
 // "#CXRLE Pos=X,Y Gen=N": the position of the pattern's top-left corner.
-std::optional<GollyCell> ParsePosition(const std::string& line, int lineNumber) {
+std::optional<GollyCell> ParsePosition(const std::string& line, std::int64_t lineNumber) {
     const std::size_t at = line.find("Pos=");
     if (at == std::string::npos) return std::nullopt;
     LineCursor cursor{std::string_view(line).substr(at + 4)};
@@ -392,7 +392,7 @@ RlePattern ReadRle(ByteSource& source, const RleReadOptions& options) {
     RleText text(source);
     std::optional<GollyCell> position;
     std::string headerLine;
-    int headerLineNumber = 1;
+    std::int64_t headerLineNumber = 1;
     for (;;) {
         const int ch = text.Peek();
         if (ch == EndOfText)

@@ -30,8 +30,9 @@ class MissingRuleError : public FileError {
 };
 
 struct RleReadOptions {
-    std::optional<RuleValues> rule;    // taken instead of the file's rule, if any
-    std::optional<FieldCell> topLeft;  // the least column and row the cells take
+    std::optional<RuleValues> rule;  // taken instead of the file's rule, if any
+    // The least column and row the cells are to take, over any recorded position.
+    std::optional<FieldCell> topLeft;
 };
 
 struct RlePattern {
