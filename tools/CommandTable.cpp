@@ -7,6 +7,7 @@ const std::vector<CommandSpec>& Commands() {
         StepCommand(),
         RandomCommand(),
         RenderCommand(),
+        AnalyseCommand(),
     };
     return commands;
 }

@@ -8,5 +8,6 @@ namespace cli {
 CommandSpec StepCommand();
 CommandSpec RandomCommand();
 CommandSpec RenderCommand();
+CommandSpec AnalyseCommand();
 
 }  // namespace cli
