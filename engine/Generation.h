@@ -2,23 +2,32 @@
 // (c, r-1), (c, r+1) and, in the next column over, (c-1, r+-1) for odd r or
 // (c+1, r+-1) for even r. Cells in columns 1 and 60 and rows 1, 2, 134, 135
 // are always dead in the next generation.
+//
+// Each operation comes twice: under the process-wide rule values (the window,
+// the files) and under rule values passed in (work on several rules at once).
 #pragma once
 
 #include <cstdint>
 
 #include "CellField.h"
+#include "Rules.h"
 
 namespace life {
 
-// The state cell (c, r) takes in the next generation under the current rule
-// values; c in 1..CellCols, r in 1..CellRows. The one-cell definition.
+// The state cell (c, r) takes in the next generation; c in 1..CellCols,
+// r in 1..CellRows. The one-cell definition.
 bool NewState(int c, int r, const TCellField& field);
+bool NewState(int c, int r, const TCellField& field, const RuleValues& rules);
 
 // Replaces the field by its next generation (synchronous update).
 void NextGeneration(TCellField& field);
+void NextGeneration(TCellField& field, const RuleValues& rules);
 
-// Advances the field by `generations` steps; same result as calling
-// NextGeneration that many times, but converts the field only at the ends.
+// Advances the field by `generations` steps (any number up to 2^64 - 1);
+// byte for byte the same as calling NextGeneration that many times. Once the
+// field repeats an earlier state, whole cycles are skipped, so the cost is at
+// most a few times the generations before the repeat, whatever `generations`.
 void AdvanceGenerations(TCellField& field, std::uint64_t generations);
+void AdvanceGenerations(TCellField& field, std::uint64_t generations, const RuleValues& rules);
 
 }  // namespace life

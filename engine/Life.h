@@ -3,6 +3,7 @@
 // the engine keeps nothing, every operation takes the caller's field.
 #pragma once
 
+#include "Analysis.h"
 #include "CellField.h"
 #include "FileIo.h"
 #include "Generation.h"

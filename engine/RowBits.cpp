@@ -85,13 +85,25 @@ struct RuleMasks {
 
 }  // namespace
 
-RuleTable CurrentRuleTable() {
+RuleTable MakeRuleTable(const RuleValues& rules) {
     RuleTable t;
     for (int n = 0; n <= 6; ++n) {
-        if (ContinueLifeMin <= n && n <= ContinueLifeMax) t.survive |= std::uint8_t(1u << n);
-        if (n == BornCount) t.born |= std::uint8_t(1u << n);
+        if (rules.continueLifeMin <= n && n <= rules.continueLifeMax)
+            t.survive |= std::uint8_t(1u << n);
+        if (n == rules.bornCount) t.born |= std::uint8_t(1u << n);
     }
     return t;
+}
+
+RuleTable CurrentRuleTable() {
+    return MakeRuleTable(CurrentRules());
+}
+
+int LiveCellCount(const RowBits& bits) {
+    int count = 0;
+    for (const std::uint64_t row : bits.odd) count += std::popcount(row);
+    for (const std::uint64_t row : bits.even) count += std::popcount(row);
+    return count;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "CellField.h"
+#include "Rules.h"
 
 namespace life {
 
@@ -20,18 +21,25 @@ struct RowBits {
     alignas(64) std::array<std::uint64_t, OddRows + 2 * Pad> odd{};
     alignas(64) std::array<std::uint64_t, EvenRows + 1 + 2 * Pad> even{};
 
+    friend bool operator==(const RowBits&, const RowBits&) = default;
+
     std::uint64_t Row(int r) const { return r % 2 ? odd[Pad + r / 2] : even[Pad + r / 2]; }
     std::uint64_t& Row(int r) { return r % 2 ? odd[Pad + r / 2] : even[Pad + r / 2]; }
 };
 
-// The live-neighbour counts that make a cell live, for the current rule values.
+// The live-neighbour counts that make a cell live, for a set of rule values.
 struct RuleTable {
     std::uint8_t survive = 0;  // bit n set: a live cell with n neighbours lives on
     std::uint8_t born = 0;     // bit n set: a dead cell with n neighbours is born
 };
 
-// Reads ContinueLifeMin, ContinueLifeMax and BornCount (any values).
+// Any values.
+RuleTable MakeRuleTable(const RuleValues& rules);
+// Reads ContinueLifeMin, ContinueLifeMax and BornCount.
 RuleTable CurrentRuleTable();
+
+// Number of live cells.
+int LiveCellCount(const RowBits& bits);
 
 // Any nonzero byte counts as alive.
 void PackRows(const TCellField& field, RowBits& bits);

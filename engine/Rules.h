@@ -17,4 +17,19 @@ inline std::int32_t ContinueLifeMax = DefaultContinueLifeMax;
 // A dead cell is born when n == BornCount.
 inline std::int32_t BornCount = DefaultBornCount;
 
+// The three values as one value, for work that runs beside the window's
+// rules (several rules side by side on threads) and must not touch them.
+struct RuleValues {
+    std::int32_t continueLifeMin = DefaultContinueLifeMin;
+    std::int32_t continueLifeMax = DefaultContinueLifeMax;
+    std::int32_t bornCount = DefaultBornCount;
+
+    friend bool operator==(const RuleValues&, const RuleValues&) = default;
+};
+
+// The process-wide values as they stand.
+inline RuleValues CurrentRules() {
+    return {ContinueLifeMin, ContinueLifeMax, BornCount};
+}
+
 }  // namespace life

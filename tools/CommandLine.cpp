@@ -20,10 +20,12 @@ std::string CommandUsage(const CommandSpec& command) {
     out << "Usage: tambris-cli " << command.name;
     for (const std::string& name : command.positional) out << " " << name;
     for (const OptionSpec& option : command.options)
-        out << " [" << option.name << " " << option.valueName << "]";
+        out << " [" << option.name << (option.valueName.empty() ? "" : " ") << option.valueName
+            << "]";
     out << "\n" << command.summary << "\n\nOptions:\n";
     for (const OptionSpec& option : command.options)
-        out << "  " << option.name << " " << option.valueName << "\t" << option.help << "\n";
+        out << "  " << option.name << (option.valueName.empty() ? "" : " ") << option.valueName
+            << "\t" << option.help << "\n";
     out << "  --help\tshow this help\n";
     return out.str();
 }
@@ -71,13 +73,17 @@ ParsedCommand ParseCommandLine(const std::vector<std::string>& args) {
             for (const OptionSpec& option : command.options)
                 if (option.name == arg) known = &option;
             if (!known) throw UsageError{"unknown option '" + arg + "'", CommandUsage(command)};
+            if (parsed.options.count(arg))
+                throw UsageError{"option " + arg + " given twice", CommandUsage(command)};
+            if (known->valueName.empty()) {  // a switch
+                parsed.options[arg] = "";
+                continue;
+            }
             const std::size_t arity = static_cast<std::size_t>(known->arity);
             if (i + arity >= args.size())
                 throw UsageError{
                     "option " + arg + " needs " + (arity == 1 ? "a value" : known->valueName),
                     CommandUsage(command)};
-            if (parsed.options.count(arg))
-                throw UsageError{"option " + arg + " given twice", CommandUsage(command)};
             parsed.options[arg] = args[i + 1];
             parsed.values[arg].assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                                       args.begin() + static_cast<std::ptrdiff_t>(i + arity) + 1);
@@ -88,7 +94,8 @@ ParsedCommand ParseCommandLine(const std::vector<std::string>& args) {
             throw UsageError{"unexpected argument '" + arg + "'", CommandUsage(command)};
         parsed.arguments.push_back(arg);
     }
-    if (parsed.arguments.size() < command.positional.size())
+    if (parsed.arguments.size() < command.positional.size() &&
+        command.positional[parsed.arguments.size()].front() != '[')
         throw UsageError{"missing " + command.positional[parsed.arguments.size()],
                          CommandUsage(command)};
     return parsed;

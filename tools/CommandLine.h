@@ -13,7 +13,7 @@ namespace cli {
 
 struct OptionSpec {
     std::string name;       // "-n", "--nth"
-    std::string valueName;  // "N"
+    std::string valueName;  // "N"; empty for a switch that takes no value
     std::string help;
     int arity = 1;  // how many values follow the option, "C R" takes 2
 };
@@ -22,7 +22,7 @@ struct ParsedCommand;
 
 struct CommandSpec {
     std::string name;
-    std::vector<std::string> positional;  // names of the required arguments
+    std::vector<std::string> positional;  // argument names; "[FILE]" may be left out
     std::string summary;
     std::vector<OptionSpec> options;
     int (*run)(const ParsedCommand&) = nullptr;  // returns the exit status; may throw

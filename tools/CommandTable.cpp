@@ -8,6 +8,7 @@ const std::vector<CommandSpec>& Commands() {
         RandomCommand(),
         RenderCommand(),
         ConvertCommand(),
+        AnalyseCommand(),
     };
     return commands;
 }

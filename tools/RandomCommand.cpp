@@ -1,11 +1,10 @@
 // random [--nth K] [-o OUT]: the K-th random field made after start.
 #include "Commands.h"
+#include "FieldSource.h"
 #include "PatternIo.h"
 
 namespace cli {
 namespace {
-
-constexpr std::uint64_t MaxRandomField = 1'000'000;
 
 int Random(const ParsedCommand& cmd) {
     const std::uint64_t nth = cmd.Number("--nth", 1, 1, MaxRandomField);

@@ -1,11 +1,6 @@
 // render FILE -o OUT.png: the window's picture of a pattern file.
-#include <QBuffer>
-#include <QByteArray>
-#include <QGuiApplication>
-#include <cerrno>
-
 #include "Commands.h"
-#include "FieldPicture.h"
+#include "Drawing.h"
 #include "PatternIo.h"
 
 namespace cli {
@@ -16,21 +11,7 @@ int Render(const ParsedCommand& cmd) {
     if (!out) throw UsageError{"render needs -o OUT.png", CommandUsage(*cmd.command)};
     life::TCellField field;
     LoadPattern(field, cmd.arguments[0]);
-
-    qputenv("QT_QPA_PLATFORM", "offscreen");  // no display needed
-    static char program[] = "tambris-cli";
-    int argc = 1;
-    char* argv[] = {program, nullptr};
-    QGuiApplication app(argc, argv);
-
-    life::TCellField empty;
-    const fieldpicture::LiveCellPainter painter(fieldpicture::MakeBackground(empty));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!painter.MakeFieldPicture(field).save(&buffer, "PNG"))
-        throw life::FileError("I/O error " + std::to_string(EIO));
-    WriteFile(*out, std::string_view(png.constData(), png.size()));
+    WriteFile(*out, LoadDrawing().fieldPicture(field));
     return 0;
 }
 

@@ -5,7 +5,8 @@
 namespace cli {
 namespace {
 
-constexpr std::uint64_t MaxGenerations = 1'000'000'000;
+// Any number costs no more than the generations up to the first repeat.
+constexpr std::uint64_t MaxGenerations = 1'000'000'000'000'000'000;
 
 int Step(const ParsedCommand& cmd) {
     const std::uint64_t generations = cmd.Number("-n", 1, 0, MaxGenerations);
@@ -22,7 +23,7 @@ CommandSpec StepCommand() {
     return {"step",
             {"FILE"},
             "Load a pattern file (rules and cells), advance it and write the result.",
-            {{"-n", "N", "generations to advance, 0 to 1000000000 (default 1)"},
+            {{"-n", "N", "generations to advance, 0 to 10^18 (default 1)"},
              {"-o", "OUT", "write the pattern to OUT instead of standard output"}},
             Step};
 }

@@ -172,7 +172,7 @@ class CliTest : public QObject {
         QTest::newRow("missing value") << QStringList{"step", pair, "-n"};
         QTest::newRow("negative count") << QStringList{"step", pair, "-n", "-1"};
         QTest::newRow("count not a number") << QStringList{"step", pair, "-n", "ten"};
-        QTest::newRow("absurd count") << QStringList{"step", pair, "-n", "1000000001"};
+        QTest::newRow("absurd count") << QStringList{"step", pair, "-n", "1000000000000000001"};
         QTest::newRow("huge count") << QStringList{"step", pair, "-n", "99999999999999999999999"};
         QTest::newRow("option twice") << QStringList{"step", pair, "-n", "1", "-n", "2"};
         QTest::newRow("zeroth field") << QStringList{"random", "--nth", "0"};

@@ -15,6 +15,7 @@ for f in bin/tambris bin/tambris-cli share/applications/tambris.desktop \
 done
 [[ -x "$prefix/bin/tambris" ]] || fail "tambris is not executable"
 "$prefix/bin/tambris-cli" --help >/dev/null || fail "installed tambris-cli does not run"
+"$prefix/bin/tambris-cli" random -o "$prefix/f.tmb" && "$prefix/bin/tambris-cli" render "$prefix/f.tmb" -o "$prefix/f.png" 2>/dev/null || fail "installed tambris-cli cannot draw"
 
 entry="$prefix/share/applications/tambris.desktop"
 desktop-file-validate "$entry" || fail "desktop entry does not validate"

@@ -1,0 +1,60 @@
+// What becomes of a field: it dies out, freezes, cycles, or does not repeat
+// within a given number of generations; with the populations along the way.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "CellField.h"
+#include "Rules.h"
+
+namespace life {
+
+enum class Verdict {
+    DiesOut,   // all dead from `generation` on
+    Freezes,   // unchanged from `generation` on, with live cells
+    Cycles,    // period `period` >= 2, first entered at `generation`
+    NoRepeat,  // no state repeats within `maxGenerations`
+};
+
+// "dies out", "freezes", "cycles", "no repeat".
+std::string VerdictName(Verdict verdict);
+
+struct FieldAnalysis {
+    Verdict verdict = Verdict::NoRepeat;
+    std::uint64_t maxGenerations = 0;
+    // The first generation of the cycle (g); for NoRepeat, maxGenerations.
+    std::uint64_t generation = 0;
+    // The least period (p): 1 when the field dies out or freezes; 0 for NoRepeat.
+    std::uint64_t period = 0;
+    int startPopulation = 0;
+    int populationAtGeneration = 0;
+    // Over the cycle, or over generations 0..maxGenerations when nothing repeats.
+    int leastPopulation = 0;
+    int greatestPopulation = 0;
+
+    friend bool operator==(const FieldAnalysis&, const FieldAnalysis&) = default;
+};
+
+// Runs the field under `rules` until the first repeated state. It repeats
+// within G generations when generation + period <= G. The cost is a few
+// times generation + period steps, and at most about 2G + period when no
+// state repeats early; memory is a few states.
+FieldAnalysis AnalyseField(const TCellField& field, const RuleValues& rules,
+                           std::uint64_t maxGenerations);
+
+// One generation of a run: its live cells, and the cells born and died in
+// the step that led to it (both 0 for generation 0).
+struct GenerationCounts {
+    std::uint64_t generation = 0;
+    int live = 0;
+    int born = 0;
+    int died = 0;
+};
+
+// Calls `visit` for generations 0 to `last` of the run, in order.
+void TraceGenerations(const TCellField& field, const RuleValues& rules, std::uint64_t last,
+                      const std::function<void(const GenerationCounts&)>& visit);
+
+}  // namespace life

@@ -1,0 +1,261 @@
+// Fast-forward and verdicts through the real batch tool; the reports are read
+// back with parsers.
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "Life.h"
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QByteArray out, err;
+};
+
+Run Cli(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(TAMBRIS_CLI), arguments);
+    Run run;
+    if (!process.waitForFinished(120000)) return run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QString Pattern(const char* name) {
+    return QStringLiteral(TAMBRIS_PATTERNS "/") + QString::fromLatin1(name);
+}
+
+// "key: value" lines.
+QMap<QString, QString> Lines(const QByteArray& text) {
+    QMap<QString, QString> keys;
+    for (const QString& line : QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts)) {
+        const qsizetype colon = line.indexOf(QStringLiteral(": "));
+        keys.insert(line.left(colon), line.mid(colon + 2));
+    }
+    return keys;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The field after n single steps, as the engine writes it.
+QByteArray Stepped(const QString& path, int n) {
+    life::TCellField field;
+    life::LoadField(field, path.toStdString());
+    for (int i = 0; i < n; ++i) life::NextGeneration(field);
+    return QByteArray::fromStdString(life::FormatPattern(field));
+}
+
+}  // namespace
+
+class AnalyseTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString FirstRandomField() {
+        const QString path = dir.filePath(QStringLiteral("first.tmb"));
+        if (!QFile::exists(path)) Cli({"random", "-o", path});
+        return path;
+    }
+
+  private slots:
+    void verdictsOfSmallFields_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<QString>("generation");
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QString>("populations");  // start, at g, least, greatest
+        QTest::newRow("empty") << Pattern("empty.tmb") << QStringList{} << "dies out"
+                               << "0"
+                               << "1"
+                               << "0 0 0 0";
+        QTest::newRow("pair") << Pattern("pair.tmb") << QStringList{} << "cycles"
+                              << "0"
+                              << "2"
+                              << "2 2 2 2";
+        QTest::newRow("pair, G below its period")
+            << Pattern("pair.tmb") << QStringList{"--max", "1"} << "no repeat"
+            << "1"
+            << "none"
+            << "2 2 2 2";
+        QTest::newRow("triangle") << Pattern("triangle.tmb") << QStringList{} << "cycles"
+                                  << "0"
+                                  << "2"
+                                  << "3 3 3 3";
+        QTest::newRow("first random field") << QString() << QStringList{"--nth", "1"} << "cycles"
+                                            << "70"
+                                            << "4"
+                                            << "2000 161 161 163";
+    }
+    void verdictsOfSmallFields() {
+        QFETCH(QString, file);
+        QFETCH(QStringList, options);
+        QFETCH(QString, verdict);
+        QFETCH(QString, generation);
+        QFETCH(QString, period);
+        QFETCH(QString, populations);
+        QStringList arguments{"analyse"};
+        if (!file.isEmpty()) arguments << file;
+        const Run run = Cli(arguments + options);
+        QCOMPARE(run.status, 0);
+        const auto keys = Lines(run.out);
+        QCOMPARE(keys.value("verdict"), verdict);
+        QCOMPARE(keys.value("generation"), generation);
+        QCOMPARE(keys.value("period"), period);
+        QCOMPARE(
+            QStringList({keys.value("population_start"), keys.value("population_at_generation"),
+                         keys.value("population_least"), keys.value("population_greatest")})
+                .join(' '),
+            populations);
+
+        // The JSON object carries the same keys and values.
+        const Run json = Cli(arguments + options + QStringList{"--json"});
+        QCOMPARE(json.status, 0);
+        QJsonParseError error;
+        const QJsonObject object = QJsonDocument::fromJson(json.out, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(object.keys().size(), keys.size());
+        for (auto it = keys.begin(); it != keys.end(); ++it) {
+            const QJsonValue value = object.value(it.key());
+            const QString text = value.isString() ? value.toString()
+                                 : value.isNull() ? QStringLiteral("none")
+                                                  : QString::number(value.toInteger());
+            QCOMPARE(text, it.value());
+        }
+    }
+
+    void theNthRandomFieldIsTheOneRandomWrites() {
+        const QString third = dir.filePath(QStringLiteral("third.tmb"));
+        QCOMPARE(Cli({"random", "--nth", "3", "-o", third}).status, 0);
+        const Run byNumber = Cli({"analyse", "--nth", "3", "--json"});
+        const Run byFile = Cli({"analyse", third, "--json"});
+        QCOMPARE(byNumber.status, 0);
+        QCOMPARE(byFile.status, 0);
+        QJsonObject a = QJsonDocument::fromJson(byNumber.out).object();
+        QJsonObject b = QJsonDocument::fromJson(byFile.out).object();
+        QCOMPARE(a.value("source").toString(), QStringLiteral("random field 3"));
+        QCOMPARE(b.value("source").toString(), third);
+        a.remove("source");
+        b.remove("source");
+        QCOMPARE(a, b);
+    }
+
+    void seriesRunsToTheEndOfTheCycle_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("last");
+        QTest::newRow("cycle") << QStringList{} << 74;
+        QTest::newRow("no repeat within G") << QStringList{"--max", "50"} << 50;
+    }
+    void seriesRunsToTheEndOfTheCycle() {
+        QFETCH(QStringList, options);
+        QFETCH(int, last);
+        const QString csv = dir.filePath(QStringLiteral("series.csv"));
+        const Run run = Cli(QStringList{"analyse", FirstRandomField(), "--series", csv} + options);
+        QCOMPARE(run.status, 0);
+        const auto keys = Lines(run.out);
+        const QStringList lines = QString::fromUtf8(ReadAll(csv)).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0), QStringLiteral("generation,live,born,died"));
+        QCOMPARE(lines.size(), last + 2);
+        int live = -1;
+        for (int n = 0; n <= last; ++n) {
+            const QStringList row = lines[n + 1].split(',');
+            QCOMPARE(row.size(), 4);
+            QCOMPARE(row[0].toInt(), n);
+            if (n == 0) {
+                QCOMPARE(row[1], keys.value("population_start"));
+                QCOMPARE(row[2].toInt() + row[3].toInt(), 0);
+            } else {
+                QCOMPARE(row[1].toInt(), live + row[2].toInt() - row[3].toInt());
+            }
+            live = row[1].toInt();
+        }
+        QCOMPARE(QString::number(live),
+                 last == 74 ? QStringLiteral("161") : keys.value("population_at_generation"));
+    }
+
+    void plotIsAPicture() {
+        const QString png = dir.filePath(QStringLiteral("plot.png"));
+        const Run run = Cli({"analyse", "--nth", "1", "--plot", png});
+        QCOMPARE(run.status, 0);
+        const QImage image(png);
+        QVERIFY(!image.isNull());
+        QVERIFY(image.width() >= 640 && image.height() >= 360);
+        // A chart, not a blank sheet: the curve and the cycle mark add colours.
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 3)
+            for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
+        QVERIFY(colours.size() > 20);
+    }
+
+    void stepSkipsWholeCycles_data() {
+        QTest::addColumn<QString>("generations");
+        QTest::addColumn<int>("same");  // plain steps that give the same field
+        // g = 70 and p = 4: 10^18 lies 2 generations into a round of the cycle.
+        QTest::newRow("10^18") << "1000000000000000000" << 72;
+        QTest::newRow("10^18 - 1") << "999999999999999999" << 71;
+        QTest::newRow("g + 7p + 3") << "101" << 101;
+    }
+    void stepSkipsWholeCycles() {
+        QFETCH(QString, generations);
+        QFETCH(int, same);
+        const QString out = dir.filePath(QStringLiteral("far.tmb"));
+        const Run run = Cli({"step", FirstRandomField(), "-n", generations, "-o", out});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(ReadAll(out), Stepped(FirstRandomField(), same));
+    }
+
+    void errorsExitWithOne_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file")
+            << QStringList{"analyse", dir.filePath("none.tmb")} << "File not found";
+        QTest::newRow("series folder missing")
+            << QStringList{"analyse", Pattern("pair.tmb"), "--series", dir.filePath("no/s.csv")}
+            << "File not found";
+        QTest::newRow("plot folder missing")
+            << QStringList{"analyse", Pattern("pair.tmb"), "--plot", dir.filePath("no/p.png")}
+            << "File not found";
+    }
+    void errorsExitWithOne() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const Run run = Cli(arguments);
+        QCOMPARE(run.status, 1);
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(QString::fromUtf8(run.err).split('\n', Qt::SkipEmptyParts).last(),
+                 QStringLiteral("tambris-cli: ") + message);
+    }
+
+    void badCommandLinesExitWithTwo_data() {
+        QTest::addColumn<QStringList>("arguments");
+        const QString pair = Pattern("pair.tmb");
+        QTest::newRow("neither file nor field") << QStringList{"analyse"};
+        QTest::newRow("both file and field") << QStringList{"analyse", pair, "--nth", "1"};
+        QTest::newRow("zero G") << QStringList{"analyse", pair, "--max", "0"};
+        QTest::newRow("G not a number") << QStringList{"analyse", pair, "--max", "many"};
+        QTest::newRow("zeroth field") << QStringList{"analyse", "--nth", "0"};
+        QTest::newRow("json twice") << QStringList{"analyse", pair, "--json", "--json"};
+        QTest::newRow("step beyond 10^18")
+            << QStringList{"step", pair, "-n", "1000000000000000001"};
+    }
+    void badCommandLinesExitWithTwo() {
+        QFETCH(QStringList, arguments);
+        const Run run = Cli(arguments);
+        QCOMPARE(run.status, 2);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(run.err.contains("Usage: tambris-cli"));
+    }
+};
+
+QTEST_GUILESS_MAIN(AnalyseTest)
+#include "AnalyseTest.moc"

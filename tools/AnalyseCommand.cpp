@@ -1,0 +1,102 @@
+// analyse FILE | --nth K [--max G] [--json] [--series OUT.csv] [--plot OUT.png]:
+// what becomes of a field, as "key: value" lines or one JSON object.
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "Commands.h"
+#include "Drawing.h"
+#include "FieldSource.h"
+#include "PatternIo.h"
+
+namespace cli {
+namespace {
+
+constexpr std::uint64_t DefaultMaxGenerations = 1'000'000;
+constexpr std::uint64_t MostMaxGenerations = 1'000'000'000'000;
+
+std::string RulesText(const life::RuleValues& rules) {
+    return std::to_string(rules.continueLifeMin) + " " + std::to_string(rules.continueLifeMax) +
+           " " + std::to_string(rules.bornCount);
+}
+
+// The report in key order; the period is null when nothing repeats.
+nlohmann::ordered_json Report(const SourceField& source, const life::FieldAnalysis& a) {
+    nlohmann::ordered_json report;
+    report["source"] = source.source;
+    report["rules"] = RulesText(source.rules);
+    report["verdict"] = life::VerdictName(a.verdict);
+    report["generation"] = a.generation;
+    report["period"] = a.period ? nlohmann::ordered_json(a.period) : nlohmann::ordered_json();
+    report["max_generations"] = a.maxGenerations;
+    report["population_start"] = a.startPopulation;
+    report["population_at_generation"] = a.populationAtGeneration;
+    report["population_least"] = a.leastPopulation;
+    report["population_greatest"] = a.greatestPopulation;
+    return report;
+}
+
+std::string PlainLines(const nlohmann::ordered_json& report) {
+    std::ostringstream out;
+    for (const auto& [key, value] : report.items())
+        out << key << ": "
+            << (value.is_string() ? value.get<std::string>()
+                : value.is_null() ? std::string("none")
+                                  : value.dump())
+            << '\n';
+    return out.str();
+}
+
+int Analyse(const ParsedCommand& cmd) {
+    const std::uint64_t max = cmd.Number("--max", DefaultMaxGenerations, 1, MostMaxGenerations);
+    const bool json = cmd.Option("--json").has_value();
+    const SourceField source = LoadSourceField(cmd);
+    const life::FieldAnalysis a = life::AnalyseField(source.field, source.rules, max);
+
+    const auto series = cmd.Option("--series");
+    const auto plotFile = cmd.Option("--plot");
+    if (series || plotFile) {
+        // Up to the end of the first cycle, or G when nothing repeats.
+        const std::uint64_t last = a.period ? a.generation + a.period : max;
+        std::string csv = "generation,live,born,died\n";
+        PopulationPlot plot;
+        plot.title = source.source + ", rules " + RulesText(source.rules) + ": " +
+                     life::VerdictName(a.verdict);
+        if (a.period) plot.cycleStart = a.generation, plot.period = a.period;
+        life::TraceGenerations(
+            source.field, source.rules, last, [&](const life::GenerationCounts& c) {
+                if (series)
+                    csv += std::to_string(c.generation) + ',' + std::to_string(c.live) + ',' +
+                           std::to_string(c.born) + ',' + std::to_string(c.died) + '\n';
+                if (plotFile) {
+                    plot.generations.push_back(c.generation);
+                    plot.live.push_back(c.live);
+                }
+            });
+        if (series) WriteFile(*series, csv);
+        if (plotFile) WriteFile(*plotFile, LoadDrawing().populationPlot(plot));
+    }
+
+    const nlohmann::ordered_json report = Report(source, a);
+    std::cout << (json ? report.dump(2) + '\n' : PlainLines(report));
+    std::cout.flush();
+    if (!std::cout) throw life::FileError(life::IoErrorText(EIO));
+    return 0;
+}
+
+}  // namespace
+
+CommandSpec AnalyseCommand() {
+    return {"analyse",
+            {"[FILE]"},
+            "Tell whether a field dies out, freezes, cycles or does not repeat within G "
+            "generations.",
+            {{"--nth", "K", "take the K-th random field (rules 3 3 2) instead of FILE"},
+             {"--max", "G", "generations to look for a repeat, 1 to 10^12 (default 1000000)"},
+             {"--json", "", "print one JSON object instead of key: value lines"},
+             {"--series", "OUT.csv", "write generation, live, born, died up to the cycle's end"},
+             {"--plot", "OUT.png", "draw the population over the generations"}},
+            Analyse};
+}
+
+}  // namespace cli

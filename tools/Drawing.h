@@ -1,0 +1,37 @@
+// The drawing half of the batch tool. It needs Qt, whose libraries take
+// several times longer to load than a whole `step`; so it lives in a module
+// of its own, loaded only by the commands that draw.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CellField.h"
+
+namespace cli {
+
+// The population curve of a run, with the cycle it enters if any.
+struct PopulationPlot {
+    std::string title;
+    std::vector<std::uint64_t> generations;  // ascending
+    std::vector<int> live;                   // one per generation
+    std::optional<std::uint64_t> cycleStart, period;
+};
+
+// The functions of the module; each returns the bytes of a PNG file.
+struct Drawing {
+    // The window's 1080 x 675 picture of the field.
+    std::string (*fieldPicture)(const life::TCellField& field);
+    // A chart of the population over the generations, the cycle marked.
+    std::string (*populationPlot)(const PopulationPlot& plot);
+};
+
+// Loads the module once. Throws std::runtime_error when it is missing.
+const Drawing& LoadDrawing();
+
+}  // namespace cli
+
+// The module's one entry point, looked up by name.
+extern "C" const cli::Drawing* TambrisDrawing();
