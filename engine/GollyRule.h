@@ -6,14 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace life {
+#include "Rules.h"
 
-struct RuleValues {
-    std::int32_t continueLifeMin = 0;
-    std::int32_t continueLifeMax = 0;
-    std::int32_t bornCount = 0;
-    friend bool operator==(const RuleValues&, const RuleValues&) = default;
-};
+namespace life {
 
 // What a rule string with an empty B or S part reads as: no count of six
 // neighbours or fewer matches. The survival pair stays within the rules
