@@ -379,10 +379,12 @@ void TfrmMain::DescribeField() {
     // While it runs, a screen reader hears of the field at most once a second.
     if (running && DescribedRunning && SinceDescribed.isValid() && SinceDescribed.elapsed() < 1000)
         return;
-    ui->img->setAccessibleDescription(
+    const QString description =
         QStringLiteral("Живых клеток: %1, %2")
             .arg(life::LiveCellCount(Field))
-            .arg(running ? QStringLiteral("запущено") : QStringLiteral("остановлено")));
+            .arg(running ? QStringLiteral("запущено") : QStringLiteral("остановлено"));
+    if (description == ui->img->accessibleDescription()) return;
+    ui->img->setAccessibleDescription(description);  // which tells assistive technology
     DescribedRunning = running;
     SinceDescribed.start();
 }
