@@ -17,8 +17,8 @@ class FieldImage : public QWidget {
 
     QSize sizeHint() const override { return size(); }
 
-    // The part of the picture now in view (not scrolled away or covered by
-    // the window's frame), in the picture's pixel coordinates.
+    // The part of the picture now in view, not scrolled away or clipped by
+    // the scrolling area, in the picture's pixel coordinates.
     QRect shownPart() const;
 
   signals:
