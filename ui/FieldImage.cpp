@@ -25,3 +25,30 @@ void FieldImage::mousePressEvent(QMouseEvent* event) {
     const QPointF p = event->position();
     emit mouseDown(event->button(), qFloor(p.x()), qFloor(p.y()));
 }
+
+void FieldImage::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF p = event->position();
+    emit mouseMove(event->buttons(), qFloor(p.x()), qFloor(p.y()));
+}
+
+void FieldImage::mouseReleaseEvent(QMouseEvent* event) {
+    const QPointF p = event->position();
+    emit mouseUp(event->button(), qFloor(p.x()), qFloor(p.y()));
+}
+
+bool FieldImage::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Hide:
+        case QEvent::WindowBlocked:
+        case QEvent::WindowDeactivate:
+            emit mouseGrabLost();
+            break;
+        default:
+            break;
+    }
+    return QWidget::event(event);
+}
+
+QRect FieldImage::shownPart() const {
+    return visibleRegion().boundingRect() & rect();
+}

@@ -4,6 +4,7 @@
 // y0 = 5 (r - 1). Pure geometry, so it is tested without a window.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -69,6 +70,42 @@ constexpr CellRef PickCell(const Centres& centres, double x, double y) {
             const double dx = centre.X - x, dy = centre.Y - y;
             const double d = dx * dx + dy * dy;
             if (d < best) {  // strict: a tie goes to the earlier cell
+                best = d;
+                picked = {c, r};
+            }
+        }
+    }
+    return picked;
+}
+
+namespace detail {
+// floor(v) for the small values of the picker below.
+constexpr int Floor(double v) {
+    const int i = static_cast<int>(v);
+    return v < i ? i - 1 : i;
+}
+}  // namespace detail
+
+// PickCell's answer over the centres CellCenter gives, found among the few
+// cells near (x, y) instead of all of them: a centre within PickRadius2 lies
+// closer than 14 pixels in x and in y, every other centre leaves the scan's
+// best distance as it is, and the candidates are met in the same scan order
+// with the same arithmetic.
+constexpr CellRef PickCellNearby(double x, double y) {
+    // The centres span [6, 1077] x [0, 670]; beyond 14 pixels of that, nothing.
+    if (!(x > -8.0 && x < 1091.0 && y > -14.0 && y < 684.0)) return {};
+    const int firstCol = std::max(1, detail::Floor((x - 29.0) / 18.0) + 1);
+    const int lastCol = std::min(life::CellCols, detail::Floor((x + 8.0) / 18.0) + 2);
+    const int firstRow = std::max(1, detail::Floor((y - 14.0) / 5.0) + 1);
+    const int lastRow = std::min(life::CellRows, detail::Floor((y + 14.0) / 5.0) + 2);
+    double best = PickRadius2;
+    CellRef picked;
+    for (int c = firstCol; c <= lastCol; ++c) {
+        for (int r = firstRow; r <= lastRow; ++r) {
+            const PointD centre = CellCenter(c, r);
+            const double dx = centre.X - x, dy = centre.Y - y;
+            const double d = dx * dx + dy * dy;
+            if (d < best) {
                 best = d;
                 picked = {c, r};
             }

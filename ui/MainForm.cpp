@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "Accessibility.h"
 #include "DesignScale.h"
 #include "ErrorReport.h"
 #include "OptionsForm.h"
@@ -29,6 +30,7 @@ QString Title() {
 
 TfrmMain::TfrmMain(QStringList arguments, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()), Arguments(std::move(arguments)) {
+    accessibility::InstallInterfaces();
     ui->setupUi(this);
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
@@ -39,10 +41,15 @@ TfrmMain::TfrmMain(QStringList arguments, QWidget* parent)
     CreateFileDialogs();
     ApplyDesignSizes();
     ConnectCommands();
+    ConnectStroke();
+    NameForAccessibility();
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    // The image reports losing the mouse while it is torn down with the window.
+    ui->img->disconnect(this);
+}
 
 void TfrmMain::CreateFileDialogs() {
     QStringList filters;
@@ -140,6 +147,7 @@ void TfrmMain::FormShow() {
 
 void TfrmMain::ShowField() {
     ui->img->setPicture(MakeFieldPicture(Field));
+    DescribeField();
 }
 
 void TfrmMain::UpdateControls() {
@@ -153,6 +161,7 @@ void TfrmMain::UpdateControls() {
                             .arg(life::ContinueLifeMin)
                             .arg(life::ContinueLifeMax)
                             .arg(life::BornCount));
+    DescribeField();
 }
 
 void TfrmMain::LoadPattern(const QString& path) {
@@ -278,4 +287,104 @@ void TfrmMain::imgMouseDown(Qt::MouseButton button, int x, int y) {
     const hexgeom::CellRef cell = hexgeom::PickCell(Centers, x, y);
     if (cell.c > 0 && cell.r > 0) Field(cell.c, cell.r) ^= 1;
     ShowField();
+}
+
+// ---- Drawing by dragging ----------------------------------------------------
+
+void TfrmMain::ConnectStroke() {
+    using errorreport::RunGuarded;
+    // After imgMouseDown, which is connected first: the stroke takes the
+    // state the press has just given its cell.
+    connect(ui->img, &FieldImage::mouseDown, this, [this](Qt::MouseButton button, int x, int y) {
+        RunGuarded(this, [&] { imgStrokeBegin(button, x, y); });
+    });
+    connect(ui->img, &FieldImage::mouseMove, this, [this](Qt::MouseButtons buttons, int x, int y) {
+        RunGuarded(this, [&] { imgMouseMove(buttons, x, y); });
+    });
+    connect(ui->img, &FieldImage::mouseUp, this, [this](Qt::MouseButton button, int x, int y) {
+        RunGuarded(this, [&] { imgMouseUp(button, x, y); });
+    });
+    connect(ui->img, &FieldImage::mouseGrabLost, this,
+            [this] { RunGuarded(this, [this] { EndStroke(); }); });
+    // Nothing is painted while running, not even once the run stops again.
+    connect(ui->actStart, &QAction::triggered, this,
+            [this] { RunGuarded(this, [this] { EndStroke(); }); });
+}
+
+void TfrmMain::imgStrokeBegin(Qt::MouseButton button, int x, int y) {
+    if (button != Qt::LeftButton) return;  // another button leaves a stroke going
+    EndStroke();
+    if (Timer->isActive()) return;
+    const hexgeom::CellRef cell = hexgeom::PickCell(Centers, x, y);
+    if (cell.c > 0 && cell.r > 0) Stroke.Begin({x, y}, Field(cell.c, cell.r) != 0);
+}
+
+void TfrmMain::imgMouseMove(Qt::MouseButtons buttons, int x, int y) {
+    if (!Stroke.Active()) return;
+    if (!(buttons & Qt::LeftButton) || Timer->isActive()) {  // the release went elsewhere
+        EndStroke();
+        return;
+    }
+    if (Stroke.MoveTo(Field, {x, y}, ShownPicture()) > 0) PostStrokeRedraw();
+}
+
+void TfrmMain::imgMouseUp(Qt::MouseButton button, int x, int y) {
+    if (button != Qt::LeftButton || !Stroke.Active()) return;
+    if (!Timer->isActive() && Stroke.MoveTo(Field, {x, y}, ShownPicture()) > 0)
+        StrokePainted = true;
+    EndStroke();
+}
+
+void TfrmMain::EndStroke() {
+    Stroke.End();
+    ShowStroke();  // the last position is drawn now rather than later
+}
+
+// However many moves arrive in one pass of the event loop, they make one picture.
+void TfrmMain::PostStrokeRedraw() {
+    StrokePainted = true;
+    if (StrokeRedrawPosted) return;
+    StrokeRedrawPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            StrokeRedrawPosted = false;
+            errorreport::RunGuarded(this, [this] { ShowStroke(); });
+        },
+        Qt::QueuedConnection);
+}
+
+void TfrmMain::ShowStroke() {
+    if (!StrokePainted) return;
+    StrokePainted = false;
+    ShowField();
+}
+
+stroke::PixelRect TfrmMain::ShownPicture() const {
+    const QRect shown = ui->img->shownPart();
+    return {shown.left(), shown.top(), shown.left() + shown.width(), shown.top() + shown.height()};
+}
+
+// ---- Accessibility ----------------------------------------------------------
+
+void TfrmMain::NameForAccessibility() {
+    ui->img->setAccessibleName(QStringLiteral("Поле"));
+    ui->ToolBar1->setAccessibleName(QStringLiteral("Панель инструментов"));
+    ui->StatusBar->setAccessibleName(QStringLiteral("Строка состояния"));
+    accessibility::HideFromTree(findChild<QWidget*>(QStringLiteral("Splitter2")));
+}
+
+void TfrmMain::DescribeField() {
+    const bool running = Timer->isActive();
+    // While it runs, a screen reader hears of the field at most once a second.
+    if (running && DescribedRunning && SinceDescribed.isValid() && SinceDescribed.elapsed() < 1000)
+        return;
+    const QString description =
+        QStringLiteral("Живых клеток: %1, %2")
+            .arg(life::LiveCellCount(Field))
+            .arg(running ? QStringLiteral("запущено") : QStringLiteral("остановлено"));
+    if (description == ui->img->accessibleDescription()) return;
+    ui->img->setAccessibleDescription(description);  // which tells assistive technology
+    DescribedRunning = running;
+    SinceDescribed.start();
 }

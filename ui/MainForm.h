@@ -2,6 +2,7 @@
 // timer and carries every command of the program.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
 #include <QStringList>
@@ -12,6 +13,7 @@
 #include "FieldPicture.h"
 #include "HexGeometry.h"
 #include "Life.h"
+#include "Stroke.h"
 
 class QFileDialog;
 class QLabel;
@@ -73,6 +75,21 @@ class TfrmMain : public QMainWindow {
     void TimerTimer();
     void imgMouseDown(Qt::MouseButton button, int x, int y);
 
+    // Drawing by dragging: the press has toggled its cell as a click does,
+    // moves with the left button held paint, the release ends the stroke.
+    void ConnectStroke();
+    void imgStrokeBegin(Qt::MouseButton button, int x, int y);
+    void imgMouseMove(Qt::MouseButtons buttons, int x, int y);
+    void imgMouseUp(Qt::MouseButton button, int x, int y);
+    void EndStroke();
+    void PostStrokeRedraw();
+    void ShowStroke();
+    stroke::PixelRect ShownPicture() const;
+
+    // What a screen reader reads: names, and the field's live cells and run state.
+    void NameForAccessibility();
+    void DescribeField();
+
     std::unique_ptr<Ui::TfrmMain> ui;
     QTimer* Timer = nullptr;
     QFileDialog* OpenDialog = nullptr;
@@ -87,4 +104,11 @@ class TfrmMain : public QMainWindow {
 
     QStringList Arguments;
     bool FirstShowDone = false;
+
+    stroke::CellStroke Stroke;
+    bool StrokePainted = false;  // cells painted since the stroke's last picture
+    bool StrokeRedrawPosted = false;
+
+    QElapsedTimer SinceDescribed;
+    bool DescribedRunning = false;
 };

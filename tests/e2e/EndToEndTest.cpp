@@ -197,6 +197,44 @@ class EndToEndTest : public QObject {
         ExpectCleanExit();
     }
 
+    void dragPaintsEveryCellOnThePointersWay() {
+        Start();
+        // Along row 10 in three moves, then down in one long jump.
+        const QPoint path[] = {{51, 45}, {150, 45}, {260, 45}, {357, 45}, {357, 195}};
+        const auto moveTo = [&](QPoint p) {
+            const QPoint at = OnScreen(p.x(), p.y());
+            Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+            QTest::qWait(50);
+        };
+        moveTo(path[0]);
+        Xdotool({"mousedown", "1"});
+        QTest::qWait(50);
+        for (std::size_t i = 1; i < std::size(path); ++i) moveTo(path[i]);
+        Xdotool({"mouseup", "1"});
+        QTest::qWait(200);
+
+        // Painted: the cell that every pixel of the two straight runs picks.
+        std::array<hexgeom::PointD, life::CellCount> centres;
+        for (int c = 1; c <= life::CellCols; ++c)
+            for (int r = 1; r <= life::CellRows; ++r)
+                centres[life::CellIndex(c, r)] = hexgeom::CellCenter(c, r);
+        QSet<QPair<int, int>> painted;
+        const auto pick = [&](int x, int y) {
+            const hexgeom::CellRef cell = hexgeom::PickCell(centres, x, y);
+            painted.insert({cell.c, cell.r});
+        };
+        for (int x = 51; x <= 357; ++x) pick(x, 45);
+        for (int y = 45; y <= 195; ++y) pick(357, y);
+        const QImage screen = Screen();
+        for (int c = 2; c <= ViewCols; ++c)
+            for (int r = 3; r <= ViewRows; ++r)
+                QVERIFY2(
+                    CellColour(screen, c, r) == (painted.contains({c, r}) ? Purple : MoneyGreen),
+                    qPrintable(QStringLiteral("cell %1 %2").arg(c).arg(r)));
+        CtrlKey("x");
+        ExpectCleanExit();
+    }
+
     void randomFillRunsOnF2StopsOnF4AndDelClears() {
         Start();
         // "Случайно", the second button of the tool bar just above the picture.
