@@ -193,7 +193,8 @@ void CopyAttributes([[maybe_unused]] int from, [[maybe_unused]] int to,
 #ifdef __linux__
     char list[4096];
     const ssize_t size = ::fgetxattr(from, "system.posix_acl_access", list, sizeof list);
-    if (size > 0) ::fsetxattr(to, "system.posix_acl_access", list, static_cast<std::size_t>(size), 0);
+    if (size > 0)
+        ::fsetxattr(to, "system.posix_acl_access", list, static_cast<std::size_t>(size), 0);
 #endif
 #endif
 }

@@ -183,8 +183,8 @@ TEST_P(OddTarget, LoadIsRefusedAndChangesNothing) {
     EXPECT_EQ(InChild(
                   [&] {
                       life::TCellField field = FieldOf("20 20");
-                      const int failed = FailsWith([&] { life::LoadField(field, path); },
-                                                   "File access denied");
+                      const int failed =
+                          FailsWith([&] { life::LoadField(field, path); }, "File access denied");
                       return failed || CellsOf(field) != "20 20" || life::BornCount != 6;
                   },
                   false),
@@ -319,11 +319,11 @@ std::string AccessListForNobody() {
         std::uint32_t id;
     };
     const std::uint32_t version = 2;
-    const Entry entries[] = {{0x01, 6, ~0u},     // owner: read, write
-                             {0x02, 4, 65534},   // one more user: read
-                             {0x04, 4, ~0u},     // owning group: read
-                             {0x10, 4, ~0u},     // mask: read
-                             {0x20, 0, ~0u}};    // others: nothing
+    const Entry entries[] = {{0x01, 6, ~0u},    // owner: read, write
+                             {0x02, 4, 65534},  // one more user: read
+                             {0x04, 4, ~0u},    // owning group: read
+                             {0x10, 4, ~0u},    // mask: read
+                             {0x20, 0, ~0u}};   // others: nothing
     std::string bytes(reinterpret_cast<const char*>(&version), sizeof version);
     bytes.append(reinterpret_cast<const char*>(entries), sizeof entries);
     return bytes;
@@ -334,8 +334,8 @@ TEST(SaveField, AReplacedFileKeepsItsAccessList) {
     TempDir dir;
     WriteFile(dir / "p.tmb", "old\r\n");
     const std::string list = AccessListForNobody();
-    if (setxattr((dir / "p.tmb").c_str(), "system.posix_acl_access", list.data(), list.size(),
-                 0) != 0)
+    if (setxattr((dir / "p.tmb").c_str(), "system.posix_acl_access", list.data(), list.size(), 0) !=
+        0)
         GTEST_SKIP() << "the temporary folder's file system keeps no access lists";
     life::SaveField(FieldOf("5 5"), dir / "p.tmb");
     std::string got(256, '\0');
