@@ -218,7 +218,9 @@ class ScratchFile {
             // Built from the native name: no conversion that could fail on its characters.
             std::filesystem::path name(".");
             name += target.filename().native();
-            name += "." + std::to_string(random() % 1000000000ull) + ".tmp";
+            std::string suffix(1, '.');
+            suffix.append(std::to_string(random() % 1000000000ull)).append(".tmp");
+            name += suffix;
             path_ = target.parent_path() / name;
             // Exclusive: never reuse a name someone else holds.
             file_.Reset(OpenDescriptor(path_, O_WRONLY | O_CREAT | O_EXCL, NewFileMode));
