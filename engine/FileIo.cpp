@@ -134,8 +134,11 @@ class Descriptor {
     ~Descriptor() {
         if (fd_ >= 0) CloseDescriptor(fd_);
     }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        Reset(other.Release());
+        return *this;
+    }
 
     int Get() const { return fd_; }
     int Release() { return std::exchange(fd_, -1); }
@@ -293,6 +296,19 @@ int StandardStreamNamed(const std::filesystem::path& path) {
 }
 #endif
 
+// The regular file `info` describes, open for writing without waiting.
+// Opening it is what tells us we may change it: a read-only file stays
+// refused, as overwriting it in place would be.
+Descriptor OpenForWriting(const std::filesystem::path& path, const FileStat& info) {
+    Descriptor file(OpenDescriptor(path, O_WRONLY | NoWaiting));
+    if (file.Get() < 0) ThrowIoError(LastError());
+    FileStat opened;
+    if (StatOf(file.Get(), opened) != 0) ThrowIoError(LastError());
+    if (!IsRegular(opened) || !SameFile(opened, info)) ThrowIoError(EACCES);  // swapped meanwhile
+    ClearNoWaiting(file.Get());
+    return file;
+}
+
 void WriteNewFile(const std::filesystem::path& target, std::string_view contents) {
     ScratchFile scratch;
     if (const int error = scratch.Create(target)) ThrowIoError(error);
@@ -382,14 +398,9 @@ void ReplaceFileContents(const std::filesystem::path& path, std::string_view con
     // Decided before anything is opened: opening a device or FIFO can wait or act.
     if (!IsRegular(info)) ThrowIoError(IsFolder(info) ? EISDIR : EACCES);
 
-    // Opening it for writing is what tells us we may change it: a read-only
-    // file stays refused, as overwriting it in place would be.
-    Descriptor file(OpenDescriptor(path, O_WRONLY | NoWaiting));
-    if (file.Get() < 0) ThrowIoError(LastError());
+    Descriptor file = OpenForWriting(path, info);
     FileStat opened;
     if (StatOf(file.Get(), opened) != 0) ThrowIoError(LastError());
-    if (!IsRegular(opened) || !SameFile(opened, info)) ThrowIoError(EACCES);  // swapped meanwhile
-    ClearNoWaiting(file.Get());
 
     // Replaced as a whole where we can: a failure part way then leaves the old
     // file as it was.
@@ -402,9 +413,11 @@ void ReplaceFileContents(const std::filesystem::path& path, std::string_view con
         if (created == 0) {
             CopyAttributes(file.Get(), scratch.Get(), opened);
             scratch.Write(contents);
+            file.Reset(-1);  // Windows renames nothing over an open file
             const int moved = scratch.MoveOver(target);
             if (moved == 0) return;
             if (!MayNotChangeFolder(moved)) ThrowIoError(moved);
+            file = OpenForWriting(path, info);
         }
     }
 

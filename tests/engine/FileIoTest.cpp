@@ -288,6 +288,28 @@ TEST(SaveField, AWritableFileInAClosedFolderIsWrittenInPlace) {
     EXPECT_TRUE(OnlyFileIn(dir.Path(), "p.tmb"));
 }
 
+// A shared folder with the sticky bit (as /tmp) keeps other users' names:
+// their writable files are written in place.
+TEST(SaveField, AnotherUsersFileInAStickyFolderIsWrittenInPlace) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to save as another user";
+    RulesGuard rules(3, 3, 2);
+    TempDir dir;
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms(01777));
+    WriteFile(dir / "p.tmb", "an older and much longer content\r\n");
+    std::filesystem::permissions(dir / "p.tmb", std::filesystem::perms(0666));
+    const Identity before = IdentityOf(dir / "p.tmb");
+    EXPECT_EQ(InChild(
+                  [&] {
+                      return FailsWith([&] { life::SaveField(FieldOf("5 5"), dir / "p.tmb"); },
+                                       "no error");
+                  },
+                  true),
+              0);
+    EXPECT_EQ(ReadFile(dir / "p.tmb"), Saved);
+    EXPECT_EQ(IdentityOf(dir / "p.tmb"), before);
+    EXPECT_TRUE(OnlyFileIn(dir.Path(), "p.tmb"));
+}
+
 TEST(SaveField, AReplacedFileKeepsItsModeOwnerAndGroup) {
     RulesGuard rules(3, 3, 2);
     TempDir dir;
