@@ -9,6 +9,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -63,9 +64,14 @@ class OddFilesTest : public QObject {
   private slots:
     void oddFilesAreRefusedAtOnce_data() {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("odd");  // must still be a FIFO afterwards, if given
+        QTest::addColumn<QString>("odd");  // keeps its kind and its inode, if given
         static QTemporaryDir dir;
         const QString in = MakeFifo(dir, "in.tmb"), out = MakeFifo(dir, "out.tmb");
+        // A device file of our own, never the system's, which a faulty writer
+        // running as root would replace; only root can make one.
+        const QString null = dir.filePath(QStringLiteral("null.tmb"));
+        const bool haveNull =
+            mknod(QFile::encodeName(null).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
         QTest::newRow("reading the zero device") << QStringList{"step", "/dev/zero"} << QString();
         QTest::newRow("reading a FIFO without a writer") << QStringList{"step", in} << in;
         QTest::newRow("rendering a FIFO")
@@ -74,19 +80,25 @@ class OddFilesTest : public QObject {
             << QStringList{"step", Pattern("pair.tmb"), "-o", out} << out;
         QTest::newRow("writing a picture to a FIFO")
             << QStringList{"render", Pattern("pair.tmb"), "-o", out} << out;
+        QTest::newRow("writing a device file")
+            << QStringList{"random", "-o", null} << (haveNull ? null : QStringLiteral("-"));
     }
     void oddFilesAreRefusedAtOnce() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, odd);
+        if (odd == QStringLiteral("-")) QSKIP("making a device file needs root");
+        struct stat before {};
+        if (!odd.isEmpty()) QCOMPARE(lstat(QFile::encodeName(odd).constData(), &before), 0);
         const Run run = Cli(arguments);
         QVERIFY2(run.status != Hung, "still running after 20 s");
         QCOMPARE(run.status, 1);
         QVERIFY(run.out.isEmpty());
         QCOMPARE(LastLine(run.err), QStringLiteral("tambris-cli: File access denied"));
         if (!odd.isEmpty()) {
-            struct stat info {};
-            QCOMPARE(lstat(QFile::encodeName(odd).constData(), &info), 0);
-            QVERIFY(S_ISFIFO(info.st_mode));
+            struct stat after {};
+            QCOMPARE(lstat(QFile::encodeName(odd).constData(), &after), 0);
+            QCOMPARE(after.st_mode, before.st_mode);
+            QCOMPARE(after.st_ino, before.st_ino);
         }
     }
 
