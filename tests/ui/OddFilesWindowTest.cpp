@@ -2,6 +2,7 @@
 // a clear error report, and the window goes on. A command that has not come
 // back after a generous while ends the run with a failure, since a window
 // stuck in a read or an open could never be closed from inside.
+#include <QAbstractItemView>
 #include <QFileDialog>
 #include <chrono>
 #include <condition_variable>
@@ -81,6 +82,12 @@ class Answerer : public QObject {
     void Act(QWidget* modal) {
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             dialog->setDirectory(QFileInfo(path_).path());
+            // The dialog is kept between commands with the last file still
+            // selected; unless the name field has the focus, typing would
+            // add to that selection instead of replacing it.
+            for (const char* view : {"listView", "treeView"})
+                if (auto* list = dialog->findChild<QAbstractItemView*>(QLatin1String(view)))
+                    list->clearSelection();
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             name->clear();
             // Typed and confirmed with Enter: the list leaves out FIFOs and
