@@ -2,13 +2,18 @@
 
 #include <cerrno>
 #include <random>
-#include <system_error>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <poll.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 #endif
 
 namespace life {
@@ -19,84 +24,297 @@ namespace {
     throw FileError(IoErrorText(errorNumber));
 }
 
+[[noreturn]] void ThrowIoError(const std::error_code& code) {
+    throw FileError(IoErrorText(code));
+}
+
 // errno after a failed call, never 0 (some C libraries leave it unset).
 int LastError() {
     return errno != 0 ? errno : EIO;
 }
 
-std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
+// ---- The calls that differ between systems -------------------------------------
+
+#ifdef _WIN32
+using FileStat = struct _stat64;
+constexpr int NoWaiting = 0;  // no FIFOs or terminals to wait on in the file system
+constexpr int NotInherited = _O_NOINHERIT | _O_BINARY;
+
+int OpenDescriptor(const std::filesystem::path& path, int flags, int mode = 0) {
+    return _wopen(path.c_str(), flags | NotInherited, mode);
+}
+int StatOf(const std::filesystem::path& path, FileStat& info) {
+    return _wstat64(path.c_str(), &info);
+}
+int StatOf(int fd, FileStat& info) {
+    return _fstat64(fd, &info);
+}
+bool IsRegular(const FileStat& info) {
+    return (info.st_mode & _S_IFMT) == _S_IFREG;
+}
+bool IsFolder(const FileStat& info) {
+    return (info.st_mode & _S_IFMT) == _S_IFDIR;
+}
+// The C runtime gives neither inode numbers nor link counts.
+bool SameFile(const FileStat&, const FileStat&) {
+    return true;
+}
+std::uintmax_t LinkCount(const std::filesystem::path& path, const FileStat&) {
+    std::error_code error;
+    const std::uintmax_t count = std::filesystem::hard_link_count(path, error);
+    return error ? 1 : count;
+}
+long long WriteSome(int fd, const char* data, std::size_t size) {
+    return _write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+}
+bool Truncate(int fd, std::size_t size) {
+    return _chsize(fd, static_cast<long>(size)) == 0;
+}
+bool SyncToDisk(int fd) {
+    return _commit(fd) == 0;
+}
+int CloseDescriptor(int fd) {
+    return _close(fd);
+}
+void ClearNoWaiting(int) {}
+constexpr int NewFileMode = _S_IREAD | _S_IWRITE;
+#else
+using FileStat = struct stat;
+constexpr int NoWaiting = O_NONBLOCK | O_NOCTTY;
+constexpr int NotInherited = O_CLOEXEC;
+
+int OpenDescriptor(const std::filesystem::path& path, int flags, int mode = 0) {
+    int fd;
+    do fd = ::open(path.c_str(), flags | NotInherited, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+int StatOf(const std::filesystem::path& path, FileStat& info) {
+    return ::stat(path.c_str(), &info);
+}
+int StatOf(int fd, FileStat& info) {
+    return ::fstat(fd, &info);
+}
+bool IsRegular(const FileStat& info) {
+    return S_ISREG(info.st_mode);
+}
+bool IsFolder(const FileStat& info) {
+    return S_ISDIR(info.st_mode);
+}
+bool SameFile(const FileStat& a, const FileStat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+std::uintmax_t LinkCount(const std::filesystem::path&, const FileStat& info) {
+    return info.st_nlink;
+}
+long long WriteSome(int fd, const char* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+bool Truncate(int fd, std::size_t size) {
+    return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+}
+// Pushes the written bytes to the device so that a rename never exposes a
+// file whose contents are still only in memory.
+bool SyncToDisk(int fd) {
+    return ::fsync(fd) == 0;
+}
+int CloseDescriptor(int fd) {
+    return ::close(fd);
+}
+void ClearNoWaiting(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+constexpr int NewFileMode = 0666;  // less the user's umask, as for any new file
+#endif
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) CloseDescriptor(fd_);
+    }
+    Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        Reset(other.Release());
+        return *this;
+    }
+
+    int Get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
+    void Reset(int fd) {
+        if (fd_ >= 0) CloseDescriptor(fd_);
+        fd_ = fd;
+    }
+    // Closing can be the first to report a failed write.
+    void Close() {
+        errno = 0;
+        if (CloseDescriptor(Release()) != 0) ThrowIoError(LastError());
+    }
+
+  private:
+    int fd_;
+};
+
+void WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        errno = 0;
+        const long long count = WriteSome(fd, bytes.data(), bytes.size());
+        if (count > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(count));
+            continue;
+        }
+        if (count < 0 && errno == EINTR) continue;
+#ifndef _WIN32
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {  // a stream set not to wait
+            pollfd ready{fd, POLLOUT, 0};
+            ::poll(&ready, 1, -1);
+            continue;
+        }
+#endif
+        ThrowIoError(LastError());
+    }
+}
+
+void SyncAndClose(Descriptor& file) {
     errno = 0;
-#ifdef _WIN32
-    const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
-    return _wfopen(path.c_str(), wideMode.c_str());
-#else
-    return std::fopen(path.c_str(), mode);
+    if (!SyncToDisk(file.Get())) ThrowIoError(LastError());
+    file.Close();
+}
+
+// Gives the new file what the one it replaces had: owner and group where we
+// may set them, then the mode (a change of owner can clear set-id bits), then
+// the access list, which carries the mode's bits with it.
+void CopyAttributes([[maybe_unused]] int from, [[maybe_unused]] int to,
+                    [[maybe_unused]] const FileStat& info) {
+#ifndef _WIN32
+    if (::fchown(to, info.st_uid, info.st_gid) != 0 &&
+        ::fchown(to, static_cast<uid_t>(-1), info.st_gid) != 0) {
+        // Not permitted: the file becomes ours, as any file we create would.
+    }
+    ::fchmod(to, info.st_mode & 07777);
+#ifdef __linux__
+    char list[4096];
+    const ssize_t size = ::fgetxattr(from, "system.posix_acl_access", list, sizeof list);
+    if (size > 0)
+        ::fsetxattr(to, "system.posix_acl_access", list, static_cast<std::size_t>(size), 0);
+#endif
 #endif
 }
 
-// Pushes the written bytes to the device so that the rename below never
-// exposes a file whose contents are still only in memory.
-bool SyncToDisk(std::FILE* file) {
-#ifdef _WIN32
-    return _commit(_fileno(file)) == 0;
-#else
-    return fsync(fileno(file)) == 0;
-#endif
-}
-
+// A new file beside the target, removed again unless it was moved over it.
 class ScratchFile {
   public:
-    explicit ScratchFile(const std::filesystem::path& target) {
-        std::random_device seed;
-        std::mt19937_64 random(seed());
-        const std::filesystem::path folder = target.parent_path();
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name(1, '.');
-            name.append(target.filename().string()).append(1, '.');
-            name.append(std::to_string(random() % 1000000000ull)).append(".tmp");
-            path_ = folder / name;
-            file_ = OpenFile(path_, "wbx");  // "x": never reuse a name someone else holds
-            if (file_) return;
-            if (errno != EEXIST) ThrowIoError(LastError());
-        }
-        ThrowIoError(EEXIST);
-    }
     ~ScratchFile() {
-        if (file_) std::fclose(file_);
-        if (!committed_) {
+        file_.Reset(-1);
+        if (created_ && !committed_) {
             std::error_code ignored;
             std::filesystem::remove(path_, ignored);
         }
     }
-    ScratchFile(const ScratchFile&) = delete;
-    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    // 0, or the error number when no file can be made there.
+    int Create(const std::filesystem::path& target) {
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            // Built from the native name: no conversion that could fail on its characters.
+            std::filesystem::path name(".");
+            name += target.filename().native();
+            std::string suffix(1, '.');
+            suffix.append(std::to_string(random() % 1000000000ull)).append(".tmp");
+            name += suffix;
+            path_ = target.parent_path() / name;
+            // Exclusive: never reuse a name someone else holds.
+            file_.Reset(OpenDescriptor(path_, O_WRONLY | O_CREAT | O_EXCL, NewFileMode));
+            if (file_.Get() >= 0) {
+                created_ = true;
+                return 0;
+            }
+            if (errno != EEXIST) return LastError();
+        }
+        return EEXIST;
+    }
+
+    int Get() const { return file_.Get(); }
 
     void Write(std::string_view contents) {
-        errno = 0;
-        if (!contents.empty() &&
-            std::fwrite(contents.data(), 1, contents.size(), file_) != contents.size())
-            ThrowIoError(LastError());
-        errno = 0;
-        if (std::fflush(file_) != 0 || !SyncToDisk(file_)) ThrowIoError(LastError());
-        std::FILE* file = std::exchange(file_, nullptr);
-        errno = 0;
-        if (std::fclose(file) != 0) ThrowIoError(LastError());
+        WriteAll(file_.Get(), contents);
+        SyncAndClose(file_);
     }
 
-    void MoveOver(const std::filesystem::path& target) {
+    // 0, or the error number when the target cannot be replaced.
+    int MoveOver(const std::filesystem::path& target) {
         std::error_code error;
         std::filesystem::rename(path_, target, error);
-        if (error) ThrowIoError(error.value());
+        if (error) {
+            const std::error_condition condition = error.default_error_condition();
+            return condition.category() == std::generic_category() ? condition.value() : EIO;
+        }
         committed_ = true;
+        return 0;
     }
-
-    const std::filesystem::path& Path() const { return path_; }
 
   private:
     std::filesystem::path path_;
-    std::FILE* file_ = nullptr;
+    Descriptor file_{-1};
+    bool created_ = false;
     bool committed_ = false;
 };
+
+bool MayNotChangeFolder(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// Where writing through `path` lands: symbolic links at its end followed one
+// by one, to a target that may not exist yet.
+std::filesystem::path FinalTarget(const std::filesystem::path& path) {
+    std::filesystem::path target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, error)))
+            return target;
+        const std::filesystem::path link = std::filesystem::read_symlink(target, error);
+        if (error) ThrowIoError(error);
+        target = link.is_absolute() ? link : target.parent_path() / link;
+    }
+    ThrowIoError(ELOOP);
+}
+
+#ifndef _WIN32
+// The standard stream (output or error) that `path` names, or -1. Through
+// "/dev/stdout" a pipe or terminal is reached that could neither be opened
+// again everywhere nor be replaced.
+int StandardStreamNamed(const std::filesystem::path& path) {
+    FileStat info;
+    if (StatOf(path, info) != 0) return -1;
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        FileStat stream;
+        if (StatOf(fd, stream) == 0 && SameFile(stream, info)) return fd;
+    }
+    return -1;
+}
+#endif
+
+// The regular file `info` describes, open for writing without waiting.
+// Opening it is what tells us we may change it: a read-only file stays
+// refused, as overwriting it in place would be.
+Descriptor OpenForWriting(const std::filesystem::path& path, const FileStat& info) {
+    Descriptor file(OpenDescriptor(path, O_WRONLY | NoWaiting));
+    if (file.Get() < 0) ThrowIoError(LastError());
+    FileStat opened;
+    if (StatOf(file.Get(), opened) != 0) ThrowIoError(LastError());
+    if (!IsRegular(opened) || !SameFile(opened, info)) ThrowIoError(EACCES);  // swapped meanwhile
+    ClearNoWaiting(file.Get());
+    return file;
+}
+
+void WriteNewFile(const std::filesystem::path& target, std::string_view contents) {
+    ScratchFile scratch;
+    if (const int error = scratch.Create(target)) ThrowIoError(error);
+    scratch.Write(contents);
+    if (const int error = scratch.MoveOver(target)) ThrowIoError(error);
+}
 
 }  // namespace
 
@@ -108,6 +326,7 @@ std::string IoErrorText(int errorNumber) {
         case EPERM:
         case EISDIR:
         case EROFS:
+        case ENXIO:  // a socket, or a device with nothing behind it
             return "File access denied";
         case EMFILE:
         case ENFILE:
@@ -126,8 +345,29 @@ std::string IoErrorText(int errorNumber) {
     }
 }
 
-InputFile::InputFile(const std::filesystem::path& path) : file_(OpenFile(path, "rb")) {
+std::string IoErrorText(const std::error_code& code) {
+    const std::error_condition condition = code.default_error_condition();
+    if (condition.category() == std::generic_category()) return IoErrorText(condition.value());
+    return "I/O error " + std::to_string(code.value());
+}
+
+InputFile::InputFile(const std::filesystem::path& path) : file_(nullptr) {
+    // Not waiting: a FIFO without a writer would stop the open itself.
+    Descriptor fd(OpenDescriptor(path, O_RDONLY | NoWaiting));
+    if (fd.Get() < 0) ThrowIoError(LastError());
+    FileStat info;
+    if (StatOf(fd.Get(), info) != 0) ThrowIoError(LastError());
+    // A device or FIFO could give bytes for ever, or none for ever.
+    if (!IsRegular(info)) ThrowIoError(IsFolder(info) ? EISDIR : EACCES);
+    ClearNoWaiting(fd.Get());
+    errno = 0;
+#ifdef _WIN32
+    file_ = _fdopen(fd.Get(), "rb");
+#else
+    file_ = ::fdopen(fd.Get(), "rb");
+#endif
     if (!file_) ThrowIoError(LastError());
+    fd.Release();
 }
 
 InputFile::~InputFile() {
@@ -142,30 +382,55 @@ std::size_t InputFile::Read(unsigned char* buffer, std::size_t capacity) {
 }
 
 void ReplaceFileContents(const std::filesystem::path& path, std::string_view contents) {
-    std::error_code error;
-    // Write through a symbolic link rather than replacing the link itself.
-    std::filesystem::path target = path;
-    if (std::filesystem::is_symlink(path, error)) {
-        target = std::filesystem::weakly_canonical(path, error);
-        if (error) ThrowIoError(error.value());
+#ifndef _WIN32
+    if (const int stream = StandardStreamNamed(path); stream >= 0) {
+        if (stream == STDOUT_FILENO) std::fflush(stdout);
+        WriteAll(stream, contents);
+        return;
+    }
+#endif
+    FileStat info;
+    if (StatOf(path, info) != 0) {
+        if (errno != ENOENT) ThrowIoError(LastError());
+        WriteNewFile(FinalTarget(path), contents);  // a dangling link makes its target
+        return;
+    }
+    // Decided before anything is opened: opening a device or FIFO can wait or act.
+    if (!IsRegular(info)) ThrowIoError(IsFolder(info) ? EISDIR : EACCES);
+
+    Descriptor file = OpenForWriting(path, info);
+    FileStat opened;
+    if (StatOf(file.Get(), opened) != 0) ThrowIoError(LastError());
+
+    // Replaced as a whole where we can: a failure part way then leaves the old
+    // file as it was.
+    const std::filesystem::path target = FinalTarget(path);
+    FileStat named;
+    if (LinkCount(target, opened) == 1 && StatOf(target, named) == 0 && SameFile(named, opened)) {
+        ScratchFile scratch;
+        const int created = scratch.Create(target);
+        if (created != 0 && !MayNotChangeFolder(created)) ThrowIoError(created);
+        if (created == 0) {
+            CopyAttributes(file.Get(), scratch.Get(), opened);
+            scratch.Write(contents);
+            file.Reset(-1);  // Windows renames nothing over an open file
+            const int moved = scratch.MoveOver(target);
+            if (moved == 0) return;
+            if (!MayNotChangeFolder(moved)) ThrowIoError(moved);
+            file = OpenForWriting(path, info);
+        }
     }
 
-    // An existing file we could not overwrite in place stays refused.
-    const bool exists = std::filesystem::exists(target, error);
-    if (exists) {
-        std::FILE* probe = OpenFile(target, "ab");
-        if (!probe) ThrowIoError(LastError());
-        std::fclose(probe);
-    }
-
-    ScratchFile scratch(target);
-    scratch.Write(contents);
-    if (exists) {
-        // The replacement keeps the permissions of the file it replaces.
-        const auto permissions = std::filesystem::status(target, error).permissions();
-        if (!error) std::filesystem::permissions(scratch.Path(), permissions, error);
-    }
-    scratch.MoveOver(target);
+    // Otherwise in place, as careful editors do: a rename would split a file
+    // with several names (hard links) from the others, and in a folder that
+    // may not be changed (or whose sticky bit keeps other users' names) no
+    // new file can take its place, yet the file itself may be written. The
+    // cost is that a failure part way leaves it partly written. The old
+    // content is cut off only once the new one is in.
+    WriteAll(file.Get(), contents);
+    errno = 0;
+    if (!Truncate(file.Get(), contents.size())) ThrowIoError(LastError());
+    SyncAndClose(file);
 }
 
 }  // namespace life

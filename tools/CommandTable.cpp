@@ -6,7 +6,9 @@ const std::vector<CommandSpec>& Commands() {
     static const std::vector<CommandSpec> commands = {
         StepCommand(),
         RandomCommand(),
+#ifdef TAMBRIS_CLI_DRAWING
         RenderCommand(),
+#endif
         ConvertCommand(),
         AnalyseCommand(),
     };

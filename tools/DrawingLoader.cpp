@@ -20,8 +20,10 @@ const Drawing& LoadDrawing() {
         return entry();
     }();
     return *drawing;
-#else
+#elif defined(TAMBRIS_CLI_DRAWING)
     return *TambrisDrawing();
+#else
+    throw std::runtime_error("this build of tambris-cli draws no pictures (it was built without Qt)");
 #endif
 }
 

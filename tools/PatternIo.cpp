@@ -29,8 +29,9 @@ void WritePattern(const life::TCellField& field, const std::optional<std::string
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);  // keep CR LF as written
 #endif
+    errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-        throw life::FileError(life::IoErrorText(errno));
+        throw life::FileError(life::IoErrorText(errno != 0 ? errno : EIO));
 }
 
 void WriteFile(const std::string& out, std::string_view bytes) {

@@ -22,7 +22,8 @@ void LoadPattern(life::TCellField& field, const std::string& path);
 // it, to standard output. Throws life::FileError.
 void WritePattern(const life::TCellField& field, const std::optional<std::string>& out);
 
-// Makes `bytes` the whole content of the file `out`. Throws life::FileError.
+// Makes `bytes` the whole content of the file `out`, through the engine's one
+// safe writer as every output does (life::ReplaceFileContents). Throws life::FileError.
 void WriteFile(const std::string& out, std::string_view bytes);
 
 // `bytes` to the file `out` as WriteFile does or, without it, to standard

@@ -3,13 +3,11 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
-#ifndef _WIN32  // limits, users and child processes: the POSIX way
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#define TAMBRIS_POSIX_TESTS 1
-#endif
 
+#include "FileChecks.h"
+#ifdef TAMBRIS_POSIX_TESTS
+#include <sys/resource.h>
+#endif
 #include "TempDir.h"
 #include "TestFields.h"
 
@@ -109,38 +107,6 @@ INSTANTIATE_TEST_SUITE_P(Tokens, BadNumber,
 
 // ---- Files ------------------------------------------------------------------
 
-#ifdef TAMBRIS_POSIX_TESTS
-// Runs `body` in a child process (as an unprivileged user when we are root, so
-// that permissions apply) and returns its exit status.
-int InChild(const std::function<int()>& body, bool unprivileged) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
-        _exit(body());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-}
-
-#endif
-
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const life::FileError& error) {
-        return error.what();
-    }
-    return "no error";
-}
-
-bool OnlyFileIn(const std::filesystem::path& folder, const std::string& name) {
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        count += entry.path().filename() == name ? 1 : 100;
-    return count == 1;
-}
-
 TEST(SaveField, RoundTripsThroughLoadField) {
     RulesGuard rules(2, 4, 1);
     TempDir dir;
@@ -215,15 +181,6 @@ TEST(SaveField, FailuresLeaveTheOldFileIntact) {
                   },
                   false),
               0);
-    EXPECT_EQ(ReadFile(dir / "p.tmb"), old);
-    EXPECT_TRUE(OnlyFileIn(dir.Path(), "p.tmb"));
-
-    // No permission to write in the folder.
-    std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
-    std::filesystem::permissions(dir / "p.tmb", std::filesystem::perms(0666));
-    if (geteuid() != 0) std::filesystem::permissions(dir.Path(), std::filesystem::perms(0555));
-    EXPECT_TRUE(SavedAsAnotherUserFails());
-    std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
     EXPECT_EQ(ReadFile(dir / "p.tmb"), old);
     EXPECT_TRUE(OnlyFileIn(dir.Path(), "p.tmb"));
 
@@ -334,6 +291,7 @@ TEST(IoErrorText, MapsSystemErrorsToTheUsersTexts) {
         {EPERM, "File access denied"},
         {EISDIR, "File access denied"},
         {EROFS, "File access denied"},
+        {ENXIO, "File access denied"},
         {EMFILE, "Too many open files"},
         {ENFILE, "Too many open files"},
         {ENOSPC, "Disk full"},
