@@ -53,5 +53,14 @@ expect 'render -o c.png ' 'a.tmb sub'
 expect 'render -o c.png a' 'a.tmb'
 expect 'nosuch ' ''
 
+# Where the tool has the converter between its files and Golly's.
+if "$cli" convert --help >/dev/null 2>&1; then
+    expect 'convert ' 'a.tmb b.rle sub'
+    expect 'convert a.tmb --to ' 'rle tmb'
+    expect 'convert a.tmb --at 3 ' ''
+    expect 'convert a.tmb --at 3 4 ' 'a.tmb b.rle sub'
+    expect 'convert --rule 3 3 2 a.tmb b' 'b.rle'
+fi
+
 ((failed == 0)) && echo "completion checks passed"
 exit $failed
