@@ -11,8 +11,13 @@ std::string ToolUsage() {
            "Batch tool for the hexagonal Life fields of Tambris.\n\nCommands:\n";
     for (const CommandSpec& command : Commands())
         out << "  " << command.name << "\t" << command.summary << "\n";
-    out << "\nRun 'tambris-cli COMMAND --help' for the options of a command.\n";
+    out << "\nOptions:\n  --help\tshow this help\n  --version\tshow the version\n"
+           "\nRun 'tambris-cli COMMAND --help' for the options of a command.\n";
     return out.str();
+}
+
+std::string VersionText() {
+    return "tambris-cli " TAMBRIS_VERSION "\n";
 }
 
 std::string CommandUsage(const CommandSpec& command) {
@@ -55,6 +60,10 @@ ParsedCommand ParseCommandLine(const std::vector<std::string>& args) {
     if (args.empty()) throw UsageError{"no command given", ToolUsage()};
     if (args[0] == "--help" || args[0] == "-h") {
         parsed.help = true;
+        return parsed;
+    }
+    if (args[0] == "--version") {
+        parsed.version = true;
         return parsed;
     }
     for (const CommandSpec& command : Commands())

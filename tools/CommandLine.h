@@ -33,6 +33,7 @@ const std::vector<CommandSpec>& Commands();
 
 std::string ToolUsage();
 std::string CommandUsage(const CommandSpec& command);
+std::string VersionText();  // "tambris-cli 1.0\n", the project's version
 
 // A bad command line: the message, then the usage, then exit status 2.
 struct UsageError {
@@ -43,6 +44,7 @@ struct UsageError {
 struct ParsedCommand {
     const CommandSpec* command = nullptr;  // null with `help` set: the tool's own help
     bool help = false;
+    bool version = false;  // --version: neither command nor help
     std::vector<std::string> arguments;
     std::map<std::string, std::string> options;              // the first value of each
     std::map<std::string, std::vector<std::string>> values;  // all values of each

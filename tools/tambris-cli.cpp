@@ -52,6 +52,10 @@ int main(int argc, char** argv) {
             std::cout << (cmd.command ? cli::CommandUsage(*cmd.command) : cli::ToolUsage());
             return 0;
         }
+        if (cmd.version) {
+            std::cout << cli::VersionText();
+            return 0;
+        }
         return cmd.command->run(cmd);
     } catch (const cli::UsageError& error) {
         std::cerr << "tambris-cli: " << error.message << "\n\n" << error.usage;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and checks what a desktop needs:
-# the programs, a valid desktop entry that opens pattern files, the icon and
-# the *.tmb file type.
+# the programs, a valid desktop entry that opens pattern files, the icon, the
+# *.tmb file type, the software-centre entry, the manual pages and the shell
+# completion.
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
@@ -9,15 +10,32 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "FAIL: $*"; exit 1; }
-for f in bin/tambris bin/tambris-cli share/applications/tambris.desktop \
-         share/icons/hicolor/scalable/apps/tambris.svg share/mime/packages/tambris.xml; do
+id=io.github.tambris.Tambris
+for f in games/tambris bin/tambris-cli share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
+         share/icons/hicolor/scalable/apps/tambris.svg share/mime/packages/tambris.xml \
+         share/man/man1/tambris.1.gz share/man/man1/tambris-cli.1.gz \
+         share/bash-completion/completions/tambris-cli share/doc/tambris/copyright; do
     [[ -f "$prefix/$f" ]] || fail "missing $f"
 done
-[[ -x "$prefix/bin/tambris" ]] || fail "tambris is not executable"
+[[ -x "$prefix/games/tambris" ]] || fail "tambris is not executable"
 "$prefix/bin/tambris-cli" --help >/dev/null || fail "installed tambris-cli does not run"
 "$prefix/bin/tambris-cli" random -o "$prefix/f.tmb" && "$prefix/bin/tambris-cli" render "$prefix/f.tmb" -o "$prefix/f.png" 2>/dev/null || fail "installed tambris-cli cannot draw"
 
-entry="$prefix/share/applications/tambris.desktop"
+report=$(appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml") ||
+    fail "software-centre entry does not validate: $report"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
+    "$prefix/share/metainfo/$id.metainfo.xml" || fail "software-centre entry names another desktop entry"
+for page in tambris tambris-cli; do
+    gzip -t "$prefix/share/man/man1/$page.1.gz" || fail "$page.1.gz is no gzip file"
+    # man's own check of the page's markup.
+    warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l \
+        "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+    [[ -z $warnings ]] || fail "$page(1): $warnings"
+done
+zcat "$prefix/share/man/man1/tambris-cli.1.gz" | grep -q '^\.SS render' ||
+    fail "tambris-cli(1) lacks the commands' own help"
+
+entry="$prefix/share/applications/$id.desktop"
 desktop-file-validate "$entry" || fail "desktop entry does not validate"
 grep -qx 'Name=Тамбрис' "$entry" || fail "desktop entry name"
 grep -qx 'Exec=tambris %f' "$entry" || fail "desktop entry must pass the opened file"

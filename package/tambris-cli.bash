@@ -1,0 +1,108 @@
+# bash completion for tambris-cli.
+# The commands, their arguments and their options are read from the tool's own
+# --help when Tab is pressed, so a new command completes without a change here.
+# Only which arguments take which kind of file is kept in this file.
+
+# "COMMAND ARGUMENT" -> the extensions of the files it takes, ARGUMENT being an
+# option or an argument's name in the command's usage line.
+declare -gA _tambris_cli_files=(
+    ['step FILE']='tmb' ['step -o']='tmb'
+    ['random -o']='tmb'
+    ['render FILE']='tmb' ['render -o']='png'
+    ['analyse FILE']='tmb' ['analyse --series']='csv' ['analyse --plot']='png'
+    ['atlas FILE']='tmb' ['atlas -o']='png' ['atlas --csv']='csv' ['atlas --merge']='csv'
+    ['convert IN']='tmb|rle' ['convert OUT']='tmb|rle'
+)
+
+# Completes one value: a file of the table's kind, a file named like
+# OUT.png, one of the words of a|b, or nothing for numbers (N, i/n).
+_tambris_cli_value() {  # COMMAND ARGUMENT VALUE-NAME
+    local kind=${_tambris_cli_files["$1 $2"]:-}
+    if [[ -n $kind ]]; then
+        _filedir "@($kind)"
+    elif [[ $3 == *?.[a-z]* ]]; then
+        _filedir "${3##*.}"
+    elif [[ $3 == *'|'* ]]; then
+        local IFS='|'
+        local -a choices=($3)
+        IFS=$' \t\n'
+        COMPREPLY=($(compgen -W "${choices[*]}" -- "$cur"))
+    elif [[ ${#3} -gt 1 && $3 != */* ]]; then
+        _filedir
+    fi
+}
+
+_tambris_cli() {
+    local cur prev words cword
+    _init_completion || return
+    local program=$1
+
+    if ((cword == 1)); then
+        local -a commands=(--help --version)
+        local line listing=
+        while IFS= read -r line; do
+            if [[ $line == Commands: ]]; then
+                listing=1
+            elif [[ -z $line ]]; then
+                listing=
+            elif [[ -n $listing && $line =~ ^\ +([a-z][a-z0-9-]*) ]]; then
+                commands+=("${BASH_REMATCH[1]}")
+            fi
+        done < <("$program" --help 2>/dev/null)
+        COMPREPLY=($(compgen -W "${commands[*]}" -- "$cur"))
+        return
+    fi
+
+    # The command's usage: "Usage: tambris-cli CMD ARG... [OPT VALUE...]...",
+    # then under "Options:" one line per option, "  OPT VALUE...<tab>help".
+    local command=${words[1]} line
+    local -a arguments=() options=()
+    local -A values=()  # option -> its value names, blank-separated
+    local listing=
+    while IFS= read -r line; do
+        if [[ $line == Usage:* ]]; then
+            local word
+            local usage=$line
+            while [[ $usage =~ \[[^][]*\] ]]; do usage=${usage/"${BASH_REMATCH[0]}"/}; done
+            for word in ${usage#Usage:}; do
+                [[ $word == "${program##*/}" || $word == tambris-cli || $word == "$command" ||
+                    $word == ... ]] || arguments+=("$word")
+            done
+        elif [[ $line == Options: ]]; then
+            listing=1
+        elif [[ -z $line ]]; then
+            listing=
+        elif [[ -n $listing && $line =~ ^\ +(-[^[:space:]]+)([^$'\t']*) ]]; then
+            options+=("${BASH_REMATCH[1]}")
+            local names=${BASH_REMATCH[2]%%  *}
+            names=${names//.../}
+            values[${BASH_REMATCH[1]}]=$(echo $names)
+        fi
+    done < <("$program" "$command" --help 2>/dev/null)
+    ((${#options[@]})) || return
+
+    # Walk the words before the cursor: an option takes its values, anything
+    # else is the next argument.
+    local i=2 argument=0
+    while ((i < cword)); do
+        local word=${words[i]}
+        if [[ -n $word && -v values[$word] ]]; then
+            local -a names=(${values[$word]})
+            if ((i + ${#names[@]} >= cword)); then
+                _tambris_cli_value "$command" "$word" "${names[cword - i - 1]}"
+                return
+            fi
+            ((i += ${#names[@]} + 1))
+        else
+            [[ $word == -* ]] || ((argument++))
+            ((i++))
+        fi
+    done
+
+    if [[ $cur == -* || argument -ge ${#arguments[@]} ]]; then
+        COMPREPLY=($(compgen -W "${options[*]}" -- "$cur"))
+    else
+        _tambris_cli_value "$command" "${arguments[argument]}" "${arguments[argument]}"
+    fi
+}
+complete -F _tambris_cli tambris-cli
