@@ -4,10 +4,7 @@ namespace cli {
 
 const std::vector<CommandSpec>& Commands() {
     static const std::vector<CommandSpec> commands = {
-        StepCommand(),
-        RandomCommand(),
-        RenderCommand(),
-        AnalyseCommand(),
+        StepCommand(), RandomCommand(), RenderCommand(), AnalyseCommand(), AtlasCommand(),
     };
     return commands;
 }

@@ -9,5 +9,6 @@ CommandSpec StepCommand();
 CommandSpec RandomCommand();
 CommandSpec RenderCommand();
 CommandSpec AnalyseCommand();
+CommandSpec AtlasCommand();
 
 }  // namespace cli
