@@ -19,16 +19,6 @@ struct PopulationRange {
     }
 };
 
-// A short, cheap digest of a state: equal states give equal digests, so
-// only states whose digests match need comparing in full.
-std::uint32_t Digest(const RowBits& bits) {
-    std::uint64_t a = 0, b = 0;
-    for (const std::uint64_t row : bits.odd) a += row, b += a;
-    for (const std::uint64_t row : bits.even) a += row, b += a;
-    const std::uint64_t h = (a ^ std::rotl(b, 29)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::uint32_t>(h >> 32);
-}
-
 // Up to this G the digest of every generation is kept (4 bytes each), so
 // that a run without a repeat is told in G steps; beyond it, the last state
 // is followed for up to G more steps instead.
@@ -47,7 +37,7 @@ FirstPass RunToLimit(const RowBits& start, const RuleTable& rules, std::uint64_t
     const bool keepDigests = limit <= mostDigests;
     if (keepDigests) {
         pass.digests.reserve(limit + 1);
-        pass.digests.push_back(Digest(start));
+        pass.digests.push_back(MeasureRows(start).digest);
     }
     RowsRun run(start, rules);
     RowBits tortoise = start;
@@ -55,12 +45,15 @@ FirstPass RunToLimit(const RowBits& start, const RuleTable& rules, std::uint64_t
     while (run.Generation() < limit) {
         run.Step();
         ++distance;
-        populations.Add(LiveCellCount(run.State()));
+        // Equal states give equal digests: only a state whose digest matches
+        // needs comparing in full.
+        const RowsMeasure measure = MeasureRows(run.State());
+        populations.Add(measure.live);
         if (run.State() == tortoise) {
             pass.period = distance;
             return pass;
         }
-        if (keepDigests) pass.digests.push_back(Digest(run.State()));
+        if (keepDigests) pass.digests.push_back(measure.digest);
         if (distance == power) {
             tortoise = run.State();
             power *= 2;

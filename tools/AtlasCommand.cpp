@@ -193,18 +193,22 @@ void ReadTable(const std::string& path, bool first, Run& run, std::vector<Entry>
 }
 
 std::string ShortVerdict(const life::FieldAnalysis& a) {
-    const std::string g = std::to_string(a.generation);
+    std::ostringstream text;
     switch (a.verdict) {
         case life::Verdict::DiesOut:
-            return "dies at " + g;
+            text << "dies at " << a.generation;
+            break;
         case life::Verdict::Freezes:
-            return "still from " + g;
+            text << "still from " << a.generation;
+            break;
         case life::Verdict::Cycles:
-            return "p" + std::to_string(a.period) + " from " + g;
+            text << 'p' << a.period << " from " << a.generation;
+            break;
         case life::Verdict::NoRepeat:
+            text << "no repeat";
             break;
     }
-    return "no repeat";
+    return text.str();
 }
 
 std::string SheetPng(const Run& run, const std::vector<Entry>& entries, int threads) {
@@ -288,10 +292,20 @@ int Atlas(const ParsedCommand& cmd) {
     Run run{source.source, max, source.field, AtlasRuleIndex(source.rules)};
     std::vector<Entry> entries;
     for (int i = shard; i < AtlasRuleCount; i += shards) entries.push_back({i, {}, {}});
+    // Qt's libraries load while the rules run; a failure shows when drawing.
+    std::thread loading;
+    if (out)
+        loading = std::thread([] {
+            try {
+                LoadDrawing();
+            } catch (const std::exception&) {
+            }
+        });
     ParallelFor(static_cast<int>(entries.size()), threads, [&](int k) {
         Entry& e = entries[k];
         e.analysis = life::AnalyseField(run.start, AtlasRules()[e.index], max, &e.reached);
     });
+    if (loading.joinable()) loading.join();
 
     if (const auto csv = cmd.Option("--csv")) WriteFile(*csv, Table(run, entries));
     if (out) WriteFile(*out, SheetPng(run, entries, threads));
