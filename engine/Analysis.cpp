@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <vector>
 
 #include "RowBits.h"
 #include "Trajectory.h"
@@ -18,25 +19,77 @@ struct PopulationRange {
     }
 };
 
-// The least period of a run that repeats by generation `limit`, or 0. Tracks
-// the population of every generation it passes.
-std::uint64_t FindPeriod(const RowBits& start, const RuleTable& rules, std::uint64_t limit,
-                         PopulationRange& populations, RowBits& reached) {
+// Up to this G the digest of every generation is kept (4 bytes each), so
+// that a run without a repeat is told in G steps; beyond it, the last state
+// is followed for up to G more steps instead.
+constexpr std::uint64_t MostDigests = std::uint64_t{1} << 21;
+
+// The run up to G: Brent's method sees most repeats on the way.
+struct FirstPass {
+    std::uint64_t period = 0;  // 0: none seen
+    RowBits last;              // state G when none was seen
+    std::vector<std::uint32_t> digests;
+};
+
+FirstPass RunToLimit(const RowBits& start, const RuleTable& rules, std::uint64_t limit,
+                     std::uint64_t mostDigests, PopulationRange& populations) {
+    FirstPass pass;
+    const bool keepDigests = limit <= mostDigests;
+    if (keepDigests) {
+        pass.digests.reserve(limit + 1);
+        pass.digests.push_back(MeasureRows(start).digest);
+    }
     RowsRun run(start, rules);
     RowBits tortoise = start;
     std::uint64_t power = 1, distance = 0;
     while (run.Generation() < limit) {
         run.Step();
         ++distance;
-        populations.Add(LiveCellCount(run.State()));
-        if (run.State() == tortoise) return distance;
+        // Equal states give equal digests: only a state whose digest matches
+        // needs comparing in full.
+        const RowsMeasure measure = MeasureRows(run.State());
+        populations.Add(measure.live);
+        if (run.State() == tortoise) {
+            pass.period = distance;
+            return pass;
+        }
+        if (keepDigests) pass.digests.push_back(measure.digest);
         if (distance == power) {
             tortoise = run.State();
             power *= 2;
             distance = 0;
         }
     }
-    reached = run.State();
+    pass.last = run.State();
+    return pass;
+}
+
+// The run repeats within G exactly when state G equals an earlier state j
+// (state G then lies on the cycle, and G - j for the latest such j is the
+// least period). Finds that period, or 0.
+std::uint64_t PeriodEndingAtLimit(const RowBits& start, const RuleTable& rules, std::uint64_t limit,
+                                  const FirstPass& pass) {
+    if (!pass.digests.empty()) {
+        const std::uint32_t last = pass.digests[limit];
+        std::uint64_t latest = 0;
+        bool any = false;
+        for (std::uint64_t j = 0; j < limit; ++j)
+            if (pass.digests[j] == last) latest = j, any = true;
+        if (!any) return 0;
+        // Digests can collide: compare the candidates in full on one replay.
+        std::uint64_t period = 0;
+        RowsRun replay(start, rules);
+        for (std::uint64_t j = 0; j <= latest; ++j) {
+            if (pass.digests[j] == last && replay.State() == pass.last) period = limit - j;
+            if (j < latest) replay.Step();
+        }
+        return period;
+    }
+    RowsRun onward(pass.last, rules);
+    while (onward.Generation() < limit) {
+        onward.Step();
+        if (onward.State() == pass.last) return onward.Generation();
+    }
     return 0;
 }
 
@@ -56,8 +109,14 @@ std::string VerdictName(Verdict verdict) {
     return "no repeat";
 }
 
-FieldAnalysis AnalyseField(const TCellField& field, const RuleValues& values,
-                           std::uint64_t maxGenerations) {
+FieldAnalysis AnalyseField(const TCellField& field, const RuleValues& rules,
+                           std::uint64_t maxGenerations, TCellField* reached) {
+    return detail::AnalyseField(field, rules, maxGenerations, reached, MostDigests);
+}
+
+FieldAnalysis detail::AnalyseField(const TCellField& field, const RuleValues& values,
+                                   std::uint64_t maxGenerations, TCellField* reached,
+                                   std::uint64_t mostDigests) {
     const RuleTable rules = MakeRuleTable(values);
     RowBits start;
     PackRows(field, start);
@@ -67,26 +126,14 @@ FieldAnalysis AnalyseField(const TCellField& field, const RuleValues& values,
     result.startPopulation = LiveCellCount(start);
     PopulationRange run{result.startPopulation, result.startPopulation};
 
-    // Brent finds most repeats early, but may need up to about three times
-    // g + p to see one. The last state then tells exactly: the run repeats
-    // within G just when state G lies on the cycle, so it comes back within
-    // G further generations, and the transient before the cycle fits too.
-    RowBits last = start;
-    std::uint64_t period = FindPeriod(start, rules, maxGenerations, run, last);
-    if (period == 0) {
-        RowsRun onward(last, rules);
-        while (onward.Generation() < maxGenerations) {
-            onward.Step();
-            if (onward.State() == last) {
-                period = onward.Generation();
-                break;
-            }
-        }
-    }
+    FirstPass pass = RunToLimit(start, rules, maxGenerations, mostDigests, run);
+    std::uint64_t period = pass.period;
+    if (period == 0) period = PeriodEndingAtLimit(start, rules, maxGenerations, pass);
+    pass.digests = {};
 
     std::uint64_t generation = 0;
     PopulationRange cycle{0, 0};
-    int populationAtGeneration = 0;
+    RowBits atGeneration;
     if (period != 0) {
         // g: the first generation whose state comes back `period` steps later.
         RowsRun early(start, rules), late(start, rules);
@@ -96,8 +143,8 @@ FieldAnalysis AnalyseField(const TCellField& field, const RuleValues& values,
             late.Step();
         }
         generation = early.Generation();
-        populationAtGeneration = LiveCellCount(early.State());
-        cycle = {populationAtGeneration, populationAtGeneration};
+        atGeneration = early.State();
+        cycle = {LiveCellCount(atGeneration), LiveCellCount(atGeneration)};
         for (std::uint64_t i = 1; i < period; ++i) {
             early.Step();
             cycle.Add(LiveCellCount(early.State()));
@@ -107,20 +154,22 @@ FieldAnalysis AnalyseField(const TCellField& field, const RuleValues& values,
     if (period == 0 || generation + period > maxGenerations) {
         result.verdict = Verdict::NoRepeat;
         result.generation = maxGenerations;
-        result.populationAtGeneration = LiveCellCount(last);
+        result.populationAtGeneration = LiveCellCount(pass.last);
         result.leastPopulation = run.least;
         result.greatestPopulation = run.greatest;
+        if (reached) UnpackRows(pass.last, *reached);
         return result;
     }
     result.generation = generation;
     result.period = period;
-    result.populationAtGeneration = populationAtGeneration;
+    result.populationAtGeneration = LiveCellCount(atGeneration);
     result.leastPopulation = cycle.least;
     result.greatestPopulation = cycle.greatest;
     if (period >= 2)
         result.verdict = Verdict::Cycles;
     else
-        result.verdict = populationAtGeneration == 0 ? Verdict::DiesOut : Verdict::Freezes;
+        result.verdict = result.populationAtGeneration == 0 ? Verdict::DiesOut : Verdict::Freezes;
+    if (reached) UnpackRows(atGeneration, *reached);
     return result;
 }
 

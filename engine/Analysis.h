@@ -37,12 +37,20 @@ struct FieldAnalysis {
     friend bool operator==(const FieldAnalysis&, const FieldAnalysis&) = default;
 };
 
-// Runs the field under `rules` until the first repeated state. It repeats
+// Runs the field under `rules` until the first repeated state; it repeats
 // within G generations when generation + period <= G. The cost is a few
-// times generation + period steps, and at most about 2G + period when no
-// state repeats early; memory is a few states.
+// times generation + period steps; a run that does not repeat costs G
+// steps (up to G = 2^21, with 4 bytes per generation; beyond, 2G steps and
+// a few states). `reached`, when given, receives the field at `generation`.
 FieldAnalysis AnalyseField(const TCellField& field, const RuleValues& rules,
-                           std::uint64_t maxGenerations);
+                           std::uint64_t maxGenerations, TCellField* reached = nullptr);
+
+namespace detail {
+// The same, keeping digests only up to G = mostDigests (tests reach both ways).
+FieldAnalysis AnalyseField(const TCellField& field, const RuleValues& rules,
+                           std::uint64_t maxGenerations, TCellField* reached,
+                           std::uint64_t mostDigests);
+}  // namespace detail
 
 // One generation of a run: its live cells, and the cells born and died in
 // the step that led to it (both 0 for generation 0).

@@ -99,11 +99,55 @@ RuleTable CurrentRuleTable() {
     return MakeRuleTable(CurrentRules());
 }
 
+namespace {
+
+// Four independent lanes, so that the multiplications overlap.
+template <bool WithDigest>
+inline RowsMeasure MeasureKernel(const RowBits& bits) {
+    constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;
+    std::uint64_t lane[4] = {1, 2, 3, 4};
+    int live = 0;
+    const auto add = [&](const auto& rows) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            live += std::popcount(rows[i]);
+            if constexpr (WithDigest) lane[i % 4] = (lane[i % 4] ^ rows[i]) * K;
+        }
+    };
+    add(bits.odd);
+    add(bits.even);
+    const std::uint64_t h =
+        (lane[0] ^ std::rotl(lane[1], 16) ^ std::rotl(lane[2], 32) ^ std::rotl(lane[3], 48)) * K;
+    return {live, static_cast<std::uint32_t>(h >> 32)};
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The population instruction, where the processor has it.
+__attribute__((target("popcnt"))) RowsMeasure MeasureWithPopcnt(const RowBits& bits) {
+    return MeasureKernel<true>(bits);
+}
+__attribute__((target("popcnt"))) int CountWithPopcnt(const RowBits& bits) {
+    return MeasureKernel<false>(bits).live;
+}
+bool ProcessorHasPopcnt() {
+    static const bool has = __builtin_cpu_supports("popcnt");
+    return has;
+}
+#endif
+
+}  // namespace
+
 int LiveCellCount(const RowBits& bits) {
-    int count = 0;
-    for (const std::uint64_t row : bits.odd) count += std::popcount(row);
-    for (const std::uint64_t row : bits.even) count += std::popcount(row);
-    return count;
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (ProcessorHasPopcnt()) return CountWithPopcnt(bits);
+#endif
+    return MeasureKernel<false>(bits).live;
+}
+
+RowsMeasure MeasureRows(const RowBits& bits) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (ProcessorHasPopcnt()) return MeasureWithPopcnt(bits);
+#endif
+    return MeasureKernel<true>(bits);
 }
 
 namespace {

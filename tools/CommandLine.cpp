@@ -99,7 +99,8 @@ ParsedCommand ParseCommandLine(const std::vector<std::string>& args) {
             i += arity;
             continue;
         }
-        if (parsed.arguments.size() >= command.positional.size())
+        if (parsed.arguments.size() >= command.positional.size() &&
+            !(command.positional.size() && command.positional.back().ends_with("...]")))
             throw UsageError{"unexpected argument '" + arg + "'", CommandUsage(command)};
         parsed.arguments.push_back(arg);
     }

@@ -22,7 +22,8 @@ struct ParsedCommand;
 
 struct CommandSpec {
     std::string name;
-    std::vector<std::string> positional;  // argument names; "[FILE]" may be left out
+    // Argument names; "[FILE]" may be left out, a last "[FILE...]" repeated.
+    std::vector<std::string> positional;
     std::string summary;
     std::vector<OptionSpec> options;
     int (*run)(const ParsedCommand&) = nullptr;  // returns the exit status; may throw

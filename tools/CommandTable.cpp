@@ -11,6 +11,7 @@ const std::vector<CommandSpec>& Commands() {
 #endif
         ConvertCommand(),
         AnalyseCommand(),
+        AtlasCommand(),
     };
     return commands;
 }

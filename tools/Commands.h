@@ -10,5 +10,6 @@ CommandSpec RandomCommand();
 CommandSpec RenderCommand();
 CommandSpec ConvertCommand();
 CommandSpec AnalyseCommand();
+CommandSpec AtlasCommand();
 
 }  // namespace cli

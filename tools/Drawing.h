@@ -20,12 +20,26 @@ struct PopulationPlot {
     std::optional<std::uint64_t> cycleStart, period;
 };
 
+// A contact sheet of fields, laid out as AtlasLayout.h says.
+struct AtlasSheet {
+    struct Tile {
+        life::TCellField field;
+        std::string label[2];  // two lines, UTF-8
+        bool marked = false;   // framed
+    };
+    std::string title;
+    std::vector<Tile> tiles;
+    int threads = 1;  // for the pictures of the tiles
+};
+
 // The functions of the module; each returns the bytes of a PNG file.
 struct Drawing {
     // The window's 1080 x 675 picture of the field.
     std::string (*fieldPicture)(const life::TCellField& field);
     // A chart of the population over the generations, the cycle marked.
     std::string (*populationPlot)(const PopulationPlot& plot);
+    // The sheet, each tile the field's picture scaled smoothly to a quarter.
+    std::string (*atlasSheet)(const AtlasSheet& sheet);
 };
 
 // Loads the module once. Throws std::runtime_error when it is missing.

@@ -5,11 +5,15 @@
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
+#include <QPainter>
 #include <QValueAxis>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
+#include "AtlasLayout.h"
 #include "Drawing.h"
 #include "FieldPicture.h"
 
@@ -26,11 +30,13 @@ std::unique_ptr<Application> OffscreenApplication() {
     return std::make_unique<Application>(argc, argv);
 }
 
-std::string PngBytes(const QImage& image) {
+// `quality` trades size for time (Qt's scale: -1 is the default).
+std::string PngBytes(const QImage& image, int quality = -1) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) throw std::runtime_error("cannot encode the picture as PNG");
+    if (!image.save(&buffer, "PNG", quality))
+        throw std::runtime_error("cannot encode the picture as PNG");
     return png.toStdString();
 }
 
@@ -124,7 +130,61 @@ std::string PopulationChart(const PopulationPlot& plot) {
     return PngBytes(view.grab().toImage());
 }
 
-const Drawing TheDrawing = {FieldPicture, PopulationChart};
+QRect ToQRect(const atlas::Rect& r) {
+    return QRect(r.x, r.y, r.width, r.height);
+}
+
+std::string Sheet(const AtlasSheet& sheet) {
+    const auto app = OffscreenApplication<QGuiApplication>();
+    const fieldpicture::LiveCellPainter painter(fieldpicture::MakeBackground(life::TCellField{}));
+    const int count = static_cast<int>(sheet.tiles.size());
+
+    // The pictures side by side: each thread paints and scales its own images.
+    std::vector<QImage> tiles(sheet.tiles.size());
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int i = next++; i < count; i = next++)
+            tiles[i] = painter.MakeFieldPicture(sheet.tiles[i].field)
+                           .scaled(atlas::TileWidth, atlas::TileHeight, Qt::IgnoreAspectRatio,
+                                   Qt::SmoothTransformation)
+                           .convertToFormat(QImage::Format_RGB32);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t < std::max(1, sheet.threads); ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads) thread.join();
+
+    QImage image(atlas::SheetWidth(), atlas::SheetHeight(count), QImage::Format_RGB32);
+    image.fill(QColor(0xF4, 0xF4, 0xF0));
+    QPainter p(&image);
+    QFont titleFont = p.font();
+    titleFont.setPixelSize(22);
+    p.setFont(titleFont);
+    p.setPen(Qt::black);
+    p.drawText(QRect(atlas::Margin, 0, image.width() - 2 * atlas::Margin, atlas::TitleHeight),
+               Qt::AlignVCenter | Qt::AlignLeft, QString::fromStdString(sheet.title));
+
+    QFont labelFont = p.font();
+    labelFont.setPixelSize(13);
+    p.setFont(labelFont);
+    for (int i = 0; i < count; ++i) {
+        const QRect tile = ToQRect(atlas::TileRect(i));
+        const QRect label = ToQRect(atlas::LabelRect(i));
+        if (sheet.tiles[i].marked)
+            p.fillRect(tile.united(label).adjusted(-5, -5, 5, 5), QColor(0xD0, 0x10, 0x10));
+        p.fillRect(label, Qt::white);
+        p.drawImage(tile.topLeft(), tiles[i]);
+        const int line = atlas::LabelHeight / 2;
+        for (int k = 0; k < 2; ++k)
+            p.drawText(label.adjusted(4, k * line, -4, (k - 1) * line),
+                       Qt::AlignVCenter | Qt::AlignLeft,
+                       QString::fromStdString(sheet.tiles[i].label[k]));
+    }
+    p.end();
+    return PngBytes(image, 80);  // a light compression: the sheet is large
+}
+
+const Drawing TheDrawing = {FieldPicture, PopulationChart, Sheet};
 
 }  // namespace
 }  // namespace cli

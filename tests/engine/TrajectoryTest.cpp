@@ -102,7 +102,10 @@ TEST_P(Verdicts, AreThoseOfThePlainRun) {
     EXPECT_EQ(life::VerdictName(a.verdict), life::VerdictName(t.verdict));
     EXPECT_EQ(a.generation, t.generation);
     EXPECT_EQ(a.period, t.period);
-    EXPECT_EQ(a, ReferenceAnalysis(PlainHistory(field, t.rules, 5000), t.max));
+    const life::FieldAnalysis expected =
+        ReferenceAnalysis(PlainHistory(field, t.rules, 5000), t.max);
+    EXPECT_EQ(a, expected);
+    EXPECT_EQ(life::detail::AnalyseField(field, t.rules, t.max, nullptr, 0), expected);
 }
 
 using life::Verdict;
@@ -193,9 +196,17 @@ TEST(AdvanceGenerations, EqualsThePlainRunAroundTheCycleAndFarBeyond) {
                 << rules.bornCount << ", g " << g << ", p " << p << ", n " << n;
         }
         // The verdict right at the edge of G, and well beyond it.
-        for (const std::uint64_t max : {g + p - 1, g + p, g + 3 * p + 100})
-            ASSERT_EQ(life::AnalyseField(field, rules, max), ReferenceAnalysis(h, max))
+        // Both ways of telling a run without a repeat: by digests, and by
+        // following the last state.
+        for (const std::uint64_t max : {g + p - 1, g + p, g + 3 * p + 100}) {
+            const life::FieldAnalysis expected = ReferenceAnalysis(h, max);
+            life::TCellField reached;
+            ASSERT_EQ(life::AnalyseField(field, rules, max, &reached), expected)
                 << "trial " << trial << ", G " << max;
+            ASSERT_EQ(reached, StateAt(h, expected.generation));
+            ASSERT_EQ(life::detail::AnalyseField(field, rules, max, nullptr, 0), expected)
+                << "trial " << trial << ", G " << max;
+        }
     }
     EXPECT_GE(checked, 20);
 }
@@ -250,6 +261,29 @@ TEST(TraceGenerations, CountsLiveBornAndDiedCells) {
         EXPECT_EQ(seen[n].born, born) << n;
         EXPECT_EQ(seen[n].died, died) << n;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The digest tells apart states that differ in any one cell of the field.
+TEST(MeasureRows, CountsTheCellsAndSeesEveryCell) {
+    std::mt19937 random(11);
+    const life::TCellField field = RandomSoup(random);
+    life::RowBits bits;
+    life::PackRows(field, bits);
+    const life::RowsMeasure measure = life::MeasureRows(bits);
+    EXPECT_EQ(measure.live, life::LiveCellCount(field));
+    EXPECT_EQ(life::LiveCellCount(bits), life::LiveCellCount(field));
+    for (int c = 1; c <= life::CellCols; ++c)
+        for (int r = 1; r <= life::CellRows; ++r) {
+            life::RowBits flipped = bits;
+            flipped.Row(r) ^= std::uint64_t{1} << (c - 1);
+            const life::RowsMeasure other = life::MeasureRows(flipped);
+            ASSERT_NE(other.digest, measure.digest) << c << " " << r;
+            ASSERT_EQ(other.live, measure.live + (field(c, r) ? -1 : 1));
+        }
 }
 
 }  // namespace

@@ -1,0 +1,269 @@
+// The rule atlas through the real batch tool: its table against `analyse`,
+// its sheet against `render`, and the same result on any number of threads
+// or shards.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+
+#include "AtlasLayout.h"
+#include "Life.h"
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QByteArray out, err;
+};
+
+Run Cli(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(TAMBRIS_CLI), arguments);
+    Run run;
+    if (!process.waitForFinished(300000)) return run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A pattern file of `field` under the given rules.
+QByteArray PatternText(const life::TCellField& field, int min, int max, int born) {
+    const life::RuleValues saved = life::CurrentRules();
+    life::ContinueLifeMin = min, life::ContinueLifeMax = max, life::BornCount = born;
+    const std::string text = life::FormatPattern(field);
+    life::ContinueLifeMin = saved.continueLifeMin;
+    life::ContinueLifeMax = saved.continueLifeMax;
+    life::BornCount = saved.bornCount;
+    return QByteArray::fromStdString(text);
+}
+
+// The table's rows without the header, split into fields (none is quoted here).
+QList<QStringList> Rows(const QByteArray& csv) {
+    QList<QStringList> rows;
+    const QStringList lines = QString::fromUtf8(csv).split('\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < lines.size(); ++i) rows.append(lines[i].split(','));
+    return rows;
+}
+
+constexpr int Max = 3000;
+
+}  // namespace
+
+class AtlasTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString soup;  // a small soup under the rules 2 3 2
+    life::TCellField field;
+    QByteArray csv, png;  // the atlas of the soup on one thread
+    QStringList shards;   // its tables in three shards
+
+    QString Path(const char* name) { return dir.filePath(QString::fromLatin1(name)); }
+
+  private slots:
+    void initTestCase() {
+        std::uint32_t seed = 7;
+        for (int c = 24; c < 36; ++c)
+            for (int r = 60; r < 80; ++r)
+                if ((seed = seed * 1664525u + 1013904223u) >> 30 == 0) field(c, r) = 1;
+        soup = Path("soup.tmb");
+        WriteAll(soup, PatternText(field, 2, 3, 2));
+        const Run run = Cli({"atlas", soup, "-o", Path("one.png"), "--csv", Path("one.csv"),
+                             "--max", QString::number(Max), "--threads", "1"});
+        QCOMPARE(run.status, 0);
+        csv = ReadAll(Path("one.csv"));
+        png = ReadAll(Path("one.png"));
+        QCOMPARE(Rows(csv).size(), 132);
+        for (int i = 0; i < 3; ++i) {
+            shards << dir.filePath(QStringLiteral("shard%1.csv").arg(i));
+            QCOMPARE(Cli({"atlas", soup, "--shard", QStringLiteral("%1/3").arg(i), "--csv",
+                          shards.last(), "--max", QString::number(Max)})
+                         .status,
+                     0);
+        }
+    }
+
+    void everyRuleAgreesWithAnalyse() {
+        const QList<QStringList> rows = Rows(csv);
+        QSet<QString> verdicts;
+        for (const QStringList& row : rows) {
+            const QString rule = QStringLiteral("rules %1 %2 %3").arg(row[0], row[1], row[2]);
+            const QString file = Path("rule.tmb");
+            WriteAll(file, PatternText(field, row[0].toInt(), row[1].toInt(), row[2].toInt()));
+            const Run run = Cli({"analyse", file, "--max", QString::number(Max)});
+            QCOMPARE(run.status, 0);
+            QMap<QString, QString> keys;
+            for (const QString& line : QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts))
+                keys.insert(line.section(QStringLiteral(": "), 0, 0),
+                            line.section(QStringLiteral(": "), 1));
+            const QStringList expected = {keys["verdict"],
+                                          keys["generation"],
+                                          keys["period"] == "none" ? QString() : keys["period"],
+                                          keys["population_at_generation"],
+                                          keys["population_least"],
+                                          keys["population_greatest"]};
+            QCOMPARE(row.mid(4, 6), expected);
+            QCOMPARE(row[10], QString(rule == "rules 2 3 2" ? "1" : "0"));
+            verdicts.insert(row[4]);
+        }
+        // The soup shows every kind of verdict under some rule.
+        QCOMPARE(verdicts.size(), 4);
+        QCOMPARE(rows[0].mid(0, 4), QStringList({"1", "1", "1", "B1/S1H"}));
+        QCOMPARE(rows[36].mid(0, 4), QStringList({"2", "1", "1", "B1/SH"}));
+        QCOMPARE(rows[131].mid(0, 4), QStringList({"6", "6", "6", "B6/S6H"}));
+    }
+
+    void theResultDoesNotDependOnThreadsOrShards() {
+        for (const char* threads : {"2", "4"}) {
+            const Run run = Cli({"atlas", soup, "-o", Path("t.png"), "--csv", Path("t.csv"),
+                                 "--max", QString::number(Max), "--threads", threads});
+            QCOMPARE(run.status, 0);
+            QCOMPARE(ReadAll(Path("t.csv")), csv);
+            QCOMPARE(ReadAll(Path("t.png")), png);
+        }
+        QList<QStringList> rows;
+        for (const QString& table : shards) rows += Rows(ReadAll(table));
+        std::sort(rows.begin(), rows.end(), [](const QStringList& a, const QStringList& b) {
+            return std::make_tuple(a[0].toInt(), a[1].toInt(), a[2].toInt()) <
+                   std::make_tuple(b[0].toInt(), b[1].toInt(), b[2].toInt());
+        });
+        QCOMPARE(rows, Rows(csv));
+        for (const QStringList& order : {shards, QStringList{shards[2], shards[0], shards[1]}}) {
+            const Run run =
+                Cli(QStringList{"atlas", "--merge"} + order + QStringList{"-o", Path("m.png")});
+            QCOMPARE(run.status, 0);
+            QCOMPARE(ReadAll(Path("m.png")), png);
+        }
+    }
+
+    void tilesAreTheWindowsPicturesScaled() {
+        const QImage sheet = QImage::fromData(png).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(sheet.size(), QSize(cli::atlas::SheetWidth(), cli::atlas::SheetHeight(132)));
+        QVERIFY(sheet.width() <= 4096);
+        const QList<QStringList> rows = Rows(csv);
+        bool checkedEmpty = false, checkedLive = false;
+        for (int i = 0; i < rows.size(); ++i) {
+            const QStringList& row = rows[i];
+            const bool dies = row[4] == "dies out";
+            if ((dies && checkedEmpty) || (!dies && (checkedLive || row[4] != "cycles"))) continue;
+            // The field at g, drawn by `render` and scaled as the sheet says.
+            const QString file = Path("tile.tmb");
+            WriteAll(file, PatternText(field, row[0].toInt(), row[1].toInt(), row[2].toInt()));
+            QCOMPARE(Cli({"step", file, "-n", row[5], "-o", file}).status, 0);
+            QCOMPARE(Cli({"render", file, "-o", Path("tile.png")}).status, 0);
+            const QImage expected = QImage(Path("tile.png"))
+                                        .scaled(cli::atlas::TileWidth, cli::atlas::TileHeight,
+                                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                        .convertToFormat(QImage::Format_RGB32);
+            const cli::atlas::Rect r = cli::atlas::TileRect(i);
+            QCOMPARE(sheet.copy(r.x, r.y, r.width, r.height), expected);
+            if (dies) {
+                // An empty grid: the tile of the empty field.
+                life::TCellField none;
+                WriteAll(file, PatternText(none, 3, 3, 2));
+                QCOMPARE(Cli({"render", file, "-o", Path("none.png")}).status, 0);
+                QCOMPARE(
+                    QImage(Path("none.png"))
+                        .scaled(r.width, r.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_RGB32),
+                    expected);
+            }
+            (dies ? checkedEmpty : checkedLive) = true;
+        }
+        QVERIFY(checkedEmpty && checkedLive);
+
+        // Only the tile of the file's own rules (2 3 2) is framed.
+        const auto framed = [&](int i) {
+            const cli::atlas::Rect r = cli::atlas::TileRect(i);
+            return sheet.pixel(r.x - 3, r.y - 3) == qRgb(0xD0, 0x10, 0x10);
+        };
+        for (int i = 0; i < 132; ++i)
+            QCOMPARE(framed(i), rows[i].mid(0, 3) == QStringList({"2", "3", "2"}));
+    }
+
+    void badInputGivesClearErrors_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        const QString out = Path("x.png");
+        QTest::newRow("no output") << QStringList{"atlas", "--nth", "1"} << 2 << "needs -o";
+        QTest::newRow("shard index too large")
+            << QStringList{"atlas", "--nth", "1", "--shard", "3/3", "--csv", Path("s.csv")} << 2
+            << "--shard";
+        QTest::newRow("shard not a fraction")
+            << QStringList{"atlas", "--nth", "1", "--shard", "1", "--csv", Path("s.csv")} << 2
+            << "--shard";
+        QTest::newRow("shard of none")
+            << QStringList{"atlas", "--nth", "1", "--shard", "0/0", "--csv", Path("s.csv")} << 2
+            << "--shard";
+        QTest::newRow("shard without table")
+            << QStringList{"atlas", "--nth", "1", "--shard", "0/2"} << 2 << "--csv";
+        QTest::newRow("merge of nothing")
+            << QStringList{"atlas", "--merge", "-o", out} << 2 << "--merge";
+        QTest::newRow("output folder missing")
+            << QStringList{"atlas", Path("soup.tmb"), "-o", Path("no/x.png"), "--max", "10"} << 1
+            << "File not found";
+        QTest::newRow("missing field file")
+            << QStringList{"atlas", Path("none.tmb"), "-o", out} << 1 << "File not found";
+        QTest::newRow("merge of a pattern file")
+            << QStringList{"atlas", "--merge", Path("soup.tmb"), "-o", out} << 1
+            << "not an atlas table";
+        QTest::newRow("merge of part of the rules")
+            << QStringList{"atlas", "--merge", Path("shard0.csv"), Path("shard1.csv"), "-o", out}
+            << 1 << "the tables hold 88 of the 132 rules";
+        QTest::newRow("merge of a rule twice")
+            << QStringList{"atlas", "--merge", Path("one.csv"), Path("shard1.csv"), "-o", out} << 1
+            << "twice";
+        QTest::newRow("merge of different fields") << QStringList{"atlas",
+                                                                  "--merge",
+                                                                  Path("shard0.csv"),
+                                                                  Path("shard1.csv"),
+                                                                  Path("other.csv"),
+                                                                  "-o",
+                                                                  out}
+                                                   << 1 << "another field";
+        QTest::newRow("merge of different G") << QStringList{"atlas",
+                                                             "--merge",
+                                                             Path("shard0.csv"),
+                                                             Path("shard1.csv"),
+                                                             Path("otherG.csv"),
+                                                             "-o",
+                                                             out}
+                                              << 1 << "G = 10";
+    }
+    void badInputGivesClearErrors() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        if (!QFile::exists(Path("other.csv"))) {
+            QCOMPARE(Cli({"atlas", "--nth", "2", "--shard", "2/3", "--csv", Path("other.csv"),
+                          "--max", QString::number(Max)})
+                         .status,
+                     0);
+            QCOMPARE(
+                Cli({"atlas", soup, "--shard", "2/3", "--csv", Path("otherG.csv"), "--max", "10"})
+                    .status,
+                0);
+        }
+        const Run run = Cli(arguments);
+        QCOMPARE(run.status, status);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+        QVERIFY(!QFile::exists(Path("x.png")));
+    }
+};
+
+QTEST_GUILESS_MAIN(AtlasTest)
+#include "AtlasTest.moc"

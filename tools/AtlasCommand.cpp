@@ -1,0 +1,332 @@
+// atlas FILE | --nth K -o OUT.png [--csv OUT.csv] [--max G] [--threads T] [--shard i/n]
+// atlas --merge A.csv B.csv ... -o OUT.png
+// One field under every rule of the rules dialog: a contact sheet and a table.
+#include <atomic>
+#include <charconv>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "AtlasRules.h"
+#include "Commands.h"
+#include "Drawing.h"
+#include "FieldSource.h"
+#include "PatternIo.h"
+
+namespace cli {
+namespace {
+
+constexpr std::uint64_t DefaultMaxGenerations = 100'000;
+constexpr std::uint64_t MostMaxGenerations = 1'000'000'000'000;
+
+const char* const CsvHeader =
+    "min,max,born,golly_rule,verdict,g,p,population_at_g,population_least,population_greatest,"
+    "own_rules,source,max_generations,start_field";
+constexpr std::size_t CsvColumns = 14;
+
+struct Entry {
+    int index = -1;  // in AtlasRules()
+    life::FieldAnalysis analysis;
+    life::TCellField reached;  // the field at g, or at G
+};
+
+// What every row of a table shares.
+struct Run {
+    std::string source;
+    std::uint64_t maxGenerations = 0;
+    life::TCellField start;
+    int ownRules = -1;  // the tile of the field's own rules, if in range
+};
+
+// Calls work(i) for i in [0, count) on `threads` threads.
+void ParallelFor(int count, int threads, const std::function<void(int)>& work) {
+    std::atomic<int> next{0};
+    const auto loop = [&] {
+        for (int i = next++; i < count; i = next++) work(i);
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < std::min(threads, count); ++t) pool.emplace_back(loop);
+    loop();
+    for (std::thread& thread : pool) thread.join();
+}
+
+// The start field, four cells to a hex digit in storage order.
+std::string FieldHex(const life::TCellField& field) {
+    std::string hex;
+    for (std::size_t i = 0; i < field.bytes.size(); i += 4) {
+        int digit = 0;
+        for (std::size_t k = 0; k < 4 && i + k < field.bytes.size(); ++k)
+            digit |= (field.bytes[i + k] ? 1 : 0) << k;
+        hex += "0123456789abcdef"[digit];
+    }
+    return hex;
+}
+
+bool FieldFromHex(const std::string& hex, life::TCellField& field) {
+    if (hex.size() != (field.bytes.size() + 3) / 4) return false;
+    for (std::size_t j = 0; j < hex.size(); ++j) {
+        const char c = hex[j];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) return false;
+        for (std::size_t k = 0; k < 4; ++k)
+            if (4 * j + k < field.bytes.size())
+                field.bytes[4 * j + k] = (digit >> k) & 1;
+            else if ((digit >> k) & 1)
+                return false;
+    }
+    return true;
+}
+
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + '"';
+}
+
+std::string RulesText(const life::RuleValues& r) {
+    return std::to_string(r.continueLifeMin) + " " + std::to_string(r.continueLifeMax) + " " +
+           std::to_string(r.bornCount);
+}
+
+std::string Table(const Run& run, const std::vector<Entry>& entries) {
+    std::string csv = std::string(CsvHeader) + "\n";
+    const std::string shared =
+        Quoted(run.source) + "," + std::to_string(run.maxGenerations) + "," + FieldHex(run.start);
+    for (const Entry& e : entries) {
+        const life::RuleValues& r = AtlasRules()[e.index];
+        const life::FieldAnalysis& a = e.analysis;
+        csv += std::to_string(r.continueLifeMin) + "," + std::to_string(r.continueLifeMax) + "," +
+               std::to_string(r.bornCount) + "," + life::FormatGollyRule(r) + "," +
+               life::VerdictName(a.verdict) + "," + std::to_string(a.generation) + "," +
+               (a.period ? std::to_string(a.period) : std::string()) + "," +
+               std::to_string(a.populationAtGeneration) + "," + std::to_string(a.leastPopulation) +
+               "," + std::to_string(a.greatestPopulation) + "," +
+               (e.index == run.ownRules ? "1" : "0") + "," + shared + "\n";
+    }
+    return csv;
+}
+
+// Rows of fields; a quoted field may hold commas, quotes and line ends.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
+    std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        std::string& field = rows.back().back();
+        if (quoted) {
+            if (c != '"')
+                field += c;
+            else if (i + 1 < text.size() && text[i + 1] == '"')
+                field += '"', ++i;
+            else
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            rows.back().emplace_back();
+        } else if (c == '\n') {
+            rows.emplace_back(1);
+        } else if (c != '\r') {
+            field += c;
+        }
+    }
+    if (rows.back().size() == 1 && rows.back()[0].empty()) rows.pop_back();
+    return rows;
+}
+
+template <class T>
+bool Number(const std::string& text, T& value) {
+    const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && error == std::errc() && rest == text.data() + text.size();
+}
+
+life::Verdict VerdictOf(const std::string& name, bool& ok) {
+    for (const life::Verdict v : {life::Verdict::DiesOut, life::Verdict::Freezes,
+                                  life::Verdict::Cycles, life::Verdict::NoRepeat})
+        if (life::VerdictName(v) == name) return v;
+    ok = false;
+    return life::Verdict::NoRepeat;
+}
+
+// Reads one shard's table into `run` (checked against what came before) and `entries`.
+void ReadTable(const std::string& path, bool first, Run& run, std::vector<Entry>& entries) {
+    life::InputFile file(FsPath(path));
+    std::string text;
+    unsigned char buffer[65536];
+    for (std::size_t n; (n = file.Read(buffer, sizeof buffer)) > 0;)
+        text.append(reinterpret_cast<const char*>(buffer), n);
+    const auto rows = ParseCsv(text);
+    const auto bad = [&](const std::string& why) {
+        return life::FileError(path + ": not an atlas table (" + why + ")");
+    };
+    if (rows.empty() || rows[0].size() != CsvColumns) throw bad("no header");
+    for (std::size_t line = 1; line < rows.size(); ++line) {
+        const auto& row = rows[line];
+        const std::string where = "line " + std::to_string(line + 1);
+        if (row.size() != CsvColumns) throw bad(where);
+        life::RuleValues rules;
+        Entry e;
+        life::FieldAnalysis& a = e.analysis;
+        bool ok = Number(row[0], rules.continueLifeMin) && Number(row[1], rules.continueLifeMax) &&
+                  Number(row[2], rules.bornCount) && Number(row[5], a.generation) &&
+                  (row[6].empty() || Number(row[6], a.period)) &&
+                  Number(row[7], a.populationAtGeneration) && Number(row[8], a.leastPopulation) &&
+                  Number(row[9], a.greatestPopulation) && Number(row[12], a.maxGenerations);
+        a.verdict = VerdictOf(row[4], ok);
+        life::TCellField start;
+        if (!ok || !FieldFromHex(row[13], start)) throw bad(where);
+        e.index = AtlasRuleIndex(rules);
+        if (e.index < 0 || !(AtlasRules()[e.index] == rules)) throw bad(where + ": no such rule");
+        if (first && entries.empty()) {
+            run.source = row[11];
+            run.maxGenerations = a.maxGenerations;
+            run.start = start;
+        } else if (!(start == run.start) || row[11] != run.source) {
+            throw life::FileError(path + ": a table of another field than " + run.source);
+        } else if (a.maxGenerations != run.maxGenerations) {
+            throw life::FileError(path + ": a table for G = " + std::to_string(a.maxGenerations) +
+                                  ", not " + std::to_string(run.maxGenerations));
+        }
+        if (row[10] == "1") run.ownRules = e.index;
+        entries.push_back(e);
+    }
+}
+
+std::string ShortVerdict(const life::FieldAnalysis& a) {
+    std::ostringstream text;
+    switch (a.verdict) {
+        case life::Verdict::DiesOut:
+            text << "dies at " << a.generation;
+            break;
+        case life::Verdict::Freezes:
+            text << "still from " << a.generation;
+            break;
+        case life::Verdict::Cycles:
+            text << 'p' << a.period << " from " << a.generation;
+            break;
+        case life::Verdict::NoRepeat:
+            text << "no repeat";
+            break;
+    }
+    return text.str();
+}
+
+std::string SheetPng(const Run& run, const std::vector<Entry>& entries, int threads) {
+    AtlasSheet sheet;
+    sheet.threads = threads;
+    sheet.title = "Rule atlas of " + run.source + ", G = " + std::to_string(run.maxGenerations) +
+                  (run.ownRules >= 0 ? "; framed: the field's own rules" : "");
+    for (const Entry& e : entries) {
+        const life::RuleValues& r = AtlasRules()[e.index];
+        AtlasSheet::Tile tile;
+        tile.field = e.reached;
+        // The values as the status line shows them, then Golly's name and the verdict.
+        tile.label[0] = "от " + std::to_string(r.continueLifeMin) + " до " +
+                        std::to_string(r.continueLifeMax) + ", зарождение при " +
+                        std::to_string(r.bornCount);
+        tile.label[1] = life::FormatGollyRule(r) + "   " + ShortVerdict(e.analysis);
+        tile.marked = e.index == run.ownRules;
+        sheet.tiles.push_back(tile);
+    }
+    return LoadDrawing().atlasSheet(sheet);
+}
+
+int Merge(const ParsedCommand& cmd, const std::optional<std::string>& out, int threads) {
+    if (cmd.arguments.empty())
+        throw UsageError{"--merge needs the tables to merge", CommandUsage(*cmd.command)};
+    for (const char* option : {"--nth", "--csv", "--max", "--shard"})
+        if (cmd.Option(option))
+            throw UsageError{std::string(option) + " does not go with --merge",
+                             CommandUsage(*cmd.command)};
+    if (!out) throw UsageError{"--merge needs -o OUT.png", CommandUsage(*cmd.command)};
+    Run run;
+    std::vector<Entry> read;
+    for (std::size_t i = 0; i < cmd.arguments.size(); ++i)
+        ReadTable(cmd.arguments[i], i == 0, run, read);
+    std::vector<Entry> entries(AtlasRuleCount);
+    for (const Entry& e : read) {
+        if (entries[e.index].index >= 0)
+            throw life::FileError("the tables give the rule " + RulesText(AtlasRules()[e.index]) +
+                                  " twice");
+        entries[e.index] = e;
+    }
+    if (read.size() != entries.size())
+        throw life::FileError("the tables hold " + std::to_string(read.size()) + " of the " +
+                              std::to_string(AtlasRuleCount) + " rules");
+    ParallelFor(AtlasRuleCount, threads, [&](int i) {
+        entries[i].reached = run.start;
+        life::AdvanceGenerations(entries[i].reached, entries[i].analysis.generation,
+                                 AtlasRules()[i]);
+    });
+    WriteFile(*out, SheetPng(run, entries, threads));
+    return 0;
+}
+
+int Atlas(const ParsedCommand& cmd) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    const int threads = static_cast<int>(cmd.Number("--threads", cores ? cores : 1, 1, 256));
+    const auto out = cmd.Option("-o");
+    if (cmd.Option("--merge")) return Merge(cmd, out, threads);
+    if (cmd.arguments.size() > 1)
+        throw UsageError{"one FILE only (tables go with --merge)", CommandUsage(*cmd.command)};
+
+    int shard = 0, shards = 1;
+    if (const auto text = cmd.Option("--shard")) {
+        const auto slash = text->find('/');
+        if (slash == std::string::npos || !Number(text->substr(0, slash), shard) ||
+            !Number(text->substr(slash + 1), shards) || shards < 1 || shard < 0 || shard >= shards)
+            throw UsageError{
+                "invalid value for --shard: '" + *text + "' (expected i/n, 0 <= i < n)",
+                CommandUsage(*cmd.command)};
+        if (!cmd.Option("--csv"))
+            throw UsageError{"--shard writes only the table: give --csv OUT.csv",
+                             CommandUsage(*cmd.command)};
+        if (out)
+            throw UsageError{"--shard draws no sheet: leave out -o", CommandUsage(*cmd.command)};
+    } else if (!out) {
+        throw UsageError{"atlas needs -o OUT.png", CommandUsage(*cmd.command)};
+    }
+    const std::uint64_t max = cmd.Number("--max", DefaultMaxGenerations, 1, MostMaxGenerations);
+
+    const SourceField source = LoadSourceField(cmd);
+    Run run{source.source, max, source.field, AtlasRuleIndex(source.rules)};
+    std::vector<Entry> entries;
+    for (int i = shard; i < AtlasRuleCount; i += shards) entries.push_back({i, {}, {}});
+    // Qt's libraries load while the rules run; a failure shows when drawing.
+    std::thread loading;
+    if (out)
+        loading = std::thread([] {
+            try {
+                LoadDrawing();
+            } catch (const std::exception&) {
+            }
+        });
+    ParallelFor(static_cast<int>(entries.size()), threads, [&](int k) {
+        Entry& e = entries[k];
+        e.analysis = life::AnalyseField(run.start, AtlasRules()[e.index], max, &e.reached);
+    });
+    if (loading.joinable()) loading.join();
+
+    if (const auto csv = cmd.Option("--csv")) WriteFile(*csv, Table(run, entries));
+    if (out) WriteFile(*out, SheetPng(run, entries, threads));
+    return 0;
+}
+
+}  // namespace
+
+CommandSpec AtlasCommand() {
+    return {"atlas",
+            {"[FILE|TABLE...]"},
+            "Run one field under each of the 132 rules of the rules dialog; draw a contact sheet "
+            "and write a table.",
+            {{"--nth", "K", "take the K-th random field (rules 3 3 2) instead of FILE"},
+             {"-o", "OUT.png", "the sheet to write"},
+             {"--csv", "OUT.csv", "write the verdicts as a table"},
+             {"--max", "G", "generations to look for a repeat, 1 to 10^12 (default 100000)"},
+             {"--threads", "T", "threads to work on, 1 to 256 (default: all cores)"},
+             {"--shard", "i/n", "only the rules with index = i mod n; writes only the table"},
+             {"--merge", "", "draw the sheet from the tables of all shards, named as arguments"}},
+            Atlas};
+}
+
+}  // namespace cli
