@@ -18,12 +18,49 @@
 
 namespace {
 
-const char* const PatternFilters[] = {"Файлы игры Тамбрис (*.tmb)", "Все файлы (*.*)"};
+// "*" rather than "*.*", which on most systems would hide names without a dot.
+const char* const PatternFilters[] = {"Файлы игры Тамбрис (*.tmb)", "Все файлы (*)"};
 const char* const HelpFileName = "Tambris.chm";
 
 QString Title() {
     return QString::fromUtf8(errorreport::ApplicationTitle);
 }
+
+// The file dialogs of the open and save commands. Saving also needs the
+// folder to exist; the dialog says so and stays open, as it does itself for
+// a missing file to open.
+class PatternFileDialog : public QFileDialog {
+  public:
+    PatternFileDialog(QWidget* parent, bool save)
+        : QFileDialog(parent, save ? QStringLiteral("Сохранение игры")
+                                   : QStringLiteral("Открытие файла игры")) {
+        setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
+        setAcceptMode(save ? AcceptSave : AcceptOpen);
+        setFileMode(save ? AnyFile : ExistingFile);  // a save asks before overwriting
+        QStringList filters;
+        for (const char* filter : PatternFilters) filters << QString::fromUtf8(filter);
+        setNameFilters(filters);
+        selectNameFilter(filters.first());
+        setDefaultSuffix(QStringLiteral("tmb"));
+    }
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (acceptMode() == AcceptSave && !files.isEmpty()) {
+            const QFileInfo target(files.first());
+            if (!target.isDir() && !QFileInfo(target.path()).isDir()) {
+                QMessageBox::warning(
+                    this, windowTitle(),
+                    QCoreApplication::translate("QFileDialog",
+                                                "%1\nDirectory not found.\nPlease verify the "
+                                                "correct directory name was given.")
+                        .arg(QDir::toNativeSeparators(target.path())));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
 
 }  // namespace
 
@@ -36,7 +73,6 @@ TfrmMain::TfrmMain(QStringList arguments, QWidget* parent)
     StatusText = new QLabel(ui->StatusBar);
     StatusText->setObjectName(QStringLiteral("StatusText"));
     ui->StatusBar->addWidget(StatusText, 1);
-    CreateFileDialogs();
     ApplyDesignSizes();
     ConnectCommands();
     FormCreate();
@@ -44,30 +80,10 @@ TfrmMain::TfrmMain(QStringList arguments, QWidget* parent)
 
 TfrmMain::~TfrmMain() = default;
 
-void TfrmMain::CreateFileDialogs() {
-    QStringList filters;
-    for (const char* filter : PatternFilters) filters << QString::fromUtf8(filter);
-
-    OpenDialog = new QFileDialog(this, QStringLiteral("Открытие файла игры"));
-    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
-    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog->setFileMode(QFileDialog::ExistingFile);
-
-    SaveDialog = new QFileDialog(this, QStringLiteral("Сохранение игры"));
-    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setFileMode(QFileDialog::AnyFile);  // asks before overwriting
-
-    for (QFileDialog* dialog : {OpenDialog, SaveDialog}) {
-        dialog->setNameFilters(filters);
-        dialog->selectNameFilter(filters.first());
-        dialog->setDefaultSuffix(QStringLiteral("tmb"));
-    }
-}
-
 void TfrmMain::ApplyDesignSizes() {
     using designscale::Scaled;
-    resize(Scaled(this, QSize(696, 480)));
+    DesignSize = Scaled(this, QSize(696, 480));
+    resize(DesignSize);  // until a window manager frames it
     move(Scaled(this, 303), Scaled(this, 202));
 
     // Tool bar: Clear, Random, Open, Save, an 8-pixel gap, Start, Stop, Step.
@@ -118,8 +134,30 @@ void TfrmMain::FormCreate() {
     UpdateControls();
 }
 
+// The design size is the outer one. The frame is known only once the window
+// manager has put one round the window, so the inner size follows it then,
+// unless the user has resized the window meanwhile.
+void TfrmMain::FitFrameToDesignSize() {
+    if (!isWindow() || isMaximized() || isFullScreen()) return;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame == FrameAllowed || size() != DesignSize - FrameAllowed) return;
+    FrameAllowed = frame;
+    resize(DesignSize - frame);
+}
+
+void TfrmMain::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    FitFrameToDesignSize();
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FitFrameToDesignSize();
+}
+
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    FitFrameToDesignSize();
     if (FirstShowDone) return;
     FirstShowDone = true;
     // Once the window is on screen, so that a message box has it as owner.
@@ -218,16 +256,26 @@ void TfrmMain::TimerTimer() {
     ShowField();
 }
 
+// Each dialog lives only while its command runs: freeing it also frees its
+// name field's completion popup, which Enter can leave on the screen.
+QString TfrmMain::ChoosePatternFile(bool save) {
+    PatternFileDialog dialog(this, save);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
 void TfrmMain::actOpenExecute() {
-    if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty()) return;
-    LoadPattern(OpenDialog->selectedFiles().first());
+    const QString path = ChoosePatternFile(false);
+    if (path.isEmpty()) return;
+    LoadPattern(path);
     ShowField();
     UpdateControls();
 }
 
 void TfrmMain::actSaveExecute() {
-    if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty()) return;
-    life::SaveField(Field, platform::ToFsPath(SaveDialog->selectedFiles().first()));
+    const QString path = ChoosePatternFile(true);
+    if (path.isEmpty()) return;
+    life::SaveField(Field, platform::ToFsPath(path));
     UpdateControls();
 }
 

@@ -13,7 +13,6 @@
 #include "HexGeometry.h"
 #include "Life.h"
 
-class QFileDialog;
 class QLabel;
 class QTimer;
 
@@ -37,15 +36,21 @@ class TfrmMain : public QMainWindow {
     int frameRate() const { return FrameRate; }
     const QImage& background() const { return Background; }
 
+    // The tool bar is a fixed part of the window: no menu offers to hide it.
+    QMenu* createPopupMenu() override { return nullptr; }
+
   protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void FormCreate();
     void FormShow();
     void ConnectCommands();
-    void CreateFileDialogs();
     void ApplyDesignSizes();
+    void FitFrameToDesignSize();
+    QString ChoosePatternFile(bool save);
 
     // Refreshing.
     void ShowField();
@@ -75,8 +80,6 @@ class TfrmMain : public QMainWindow {
 
     std::unique_ptr<Ui::TfrmMain> ui;
     QTimer* Timer = nullptr;
-    QFileDialog* OpenDialog = nullptr;
-    QFileDialog* SaveDialog = nullptr;
     QLabel* StatusText = nullptr;
 
     life::TCellField Field;
@@ -84,6 +87,10 @@ class TfrmMain : public QMainWindow {
     std::optional<fieldpicture::LiveCellPainter> CellPainter;
     std::array<hexgeom::PointD, life::CellCount> Centers{};
     int FrameRate = 10;
+
+    // The window's outer size, frame included, and the frame last allowed for.
+    QSize DesignSize;
+    QSize FrameAllowed;
 
     QStringList Arguments;
     bool FirstShowDone = false;

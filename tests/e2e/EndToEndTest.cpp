@@ -2,6 +2,7 @@
 // key presses and mouse clicks through xdotool, checks on screenshots.
 #include <xcb/xcb.h>
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
@@ -54,11 +55,18 @@ class EndToEndTest : public QObject {
     // Cells wholly in view at the window's starting size.
     static constexpr int ViewCols = 26, ViewRows = 50;
 
-    void Start(const QStringList& arguments = {}) {
+    // `home`, when given, is the program's home and working folder.
+    void Start(const QStringList& arguments = {}, const QString& home = {}) {
         program = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+        if (!home.isEmpty()) {
+            env.insert(QStringLiteral("HOME"), home);
+            for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+                env.remove(QString::fromLatin1(name));
+            program->setWorkingDirectory(home);
+        }
         program->setProcessEnvironment(env);
         program->start(QStringLiteral(TAMBRIS_EXE), arguments);
         QVERIFY(program->waitForStarted());
@@ -102,6 +110,22 @@ class EndToEndTest : public QObject {
                 }
             }
         return false;
+    }
+
+    QStringList VisibleWindows(const QStringList& more = {}) {
+        return Xdotool(QStringList{"search", "--onlyvisible", "--pid",
+                                   QString::number(program->processId())} +
+                       more)
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QStringList VisibleWindowsNamed(const QString& title) {
+        return VisibleWindows({"--all", "--name", QLatin1Char('^') + title + QLatin1Char('$')});
+    }
+
+    // Tool bar button `index` (0: "Очистить"), just above the picture.
+    QPoint ToolButtonOnScreen(int index) const {
+        const double scale = frame.width() / 696.0;
+        return QPoint(frame.x() + int((40 + 80 * index) * scale), origin.y() - int(14 * scale));
     }
 
     void Click(QPoint p) {
@@ -199,9 +223,7 @@ class EndToEndTest : public QObject {
 
     void randomFillRunsOnF2StopsOnF4AndDelClears() {
         Start();
-        // "Случайно", the second button of the tool bar just above the picture.
-        const double scale = frame.width() / 696.0;
-        Click(QPoint(frame.x() + int(120 * scale), origin.y() - int(14 * scale)));
+        Click(ToolButtonOnScreen(1));
         QImage screen = Screen();
         int alive = 0;
         for (int c = 2; c <= ViewCols; ++c)
@@ -223,6 +245,55 @@ class EndToEndTest : public QObject {
         QVERIFY(ShowsEmptyGrid(Screen()));
         CtrlKey("x");
         ExpectCleanExit();
+    }
+
+    // A name typed letter by letter, so that the name field proposes names,
+    // then Enter: afterwards the main window is the program's only window,
+    // and the run leaves nothing in its fresh home but the files it saved.
+    void typedFileNameLeavesNoWindowBehind_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("typed");    // one name for each use of the dialog
+        QTest::addColumn<QStringList>("written");  // the files the commands save
+        QTest::newRow("open") << 2 << "Открытие файла игры" << QStringList{"pair.tmb", "pair.tmb"}
+                              << QStringList{};
+        QTest::newRow("save") << 3 << "Сохранение игры" << QStringList{"pai", "pa"}
+                              << QStringList{"pa.tmb", "pai.tmb"};
+    }
+    void typedFileNameLeavesNoWindowBehind() {
+        QFETCH(int, button);
+        QFETCH(QString, title);
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, written);
+        QTemporaryDir home;
+        QVERIFY(
+            QFile::copy(QStringLiteral(TAMBRIS_PATTERNS "/pair.tmb"), home.filePath("pair.tmb")));
+        Start({}, home.path());
+        for (const QString& name : typed) {
+            Click(ToolButtonOnScreen(button));
+            QTRY_VERIFY_WITH_TIMEOUT(!VisibleWindowsNamed(title).isEmpty(), 5000);
+            Xdotool({"type", "--delay", "120", name});
+            QTest::qWait(300);
+            Key("Return");
+            QTRY_VERIFY_WITH_TIMEOUT(VisibleWindowsNamed(title).isEmpty(), 5000);
+            QTest::qWait(500);  // time for a stray popup to show
+            QCOMPARE(VisibleWindows().size(), 1);
+        }
+        if (written.isEmpty()) {
+            QCOMPARE(CellColour(Screen(), 10, 10), Purple);
+            QCOMPARE(CellColour(Screen(), 10, 12), Purple);
+        }
+        Xdotool({"windowfocus", "--sync", window});  // no window manager gives it back
+        CtrlKey("x");
+        ExpectCleanExit();
+        QStringList left;
+        QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) left << QDir(home.path()).relativeFilePath(it.next());
+        left.sort();
+        QStringList expected = written + QStringList{QStringLiteral("pair.tmb")};
+        expected.sort();
+        QCOMPARE(left.join(QStringLiteral(", ")), expected.join(QStringLiteral(", ")));
     }
 
     void patternNamedOnTheCommandLineIsShown() {

@@ -96,7 +96,7 @@ class DialogsTest : public QObject {
         WithDialog("actOptions", [&](QDialog* d) {
             TypeInto(Spin(d, "seContinueLifeMin"), QStringLiteral("4"));
             TypeInto(Spin(d, "seContinueLifeMax"), QStringLiteral("2"));
-            auto report = AnswerMessageBox(d);
+            auto report = AnswerMessageBox();
             Press(d, "btnOK");
             QVERIFY(report->shown);
             QCOMPARE(report->title, QStringLiteral("Tambris"));

@@ -83,20 +83,20 @@ class MainFormTest : public QObject {
     void ChooseFile(const QString& path, std::function<void()> command,
                     bool confirmOverwrite = false) {
         std::shared_ptr<SeenBox> confirmation;
-        if (confirmOverwrite)
-            confirmation = AnswerMessageBox(
-                window->findChild<QFileDialog*>(QStringLiteral("SaveDialog")), QMessageBox::Yes);
-        WhenModalAppears([=](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (!dialog) return;
-            dialog->setDirectory(QFileInfo(path).path());
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            name->clear();
-            QTest::keyClicks(name, QFileInfo(path).fileName());
-            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-            for (QAbstractButton* button : buttons->buttons())
-                if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) button->click();
-        });
+        if (confirmOverwrite) confirmation = AnswerMessageBox(QMessageBox::Yes);
+        WhenModalAppears(
+            [=](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                dialog->setDirectory(QFileInfo(path).path());
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                name->clear();
+                QTest::keyClicks(name, QFileInfo(path).fileName());
+                auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                for (QAbstractButton* button : buttons->buttons())
+                    if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                        button->click();
+            },
+            Is<QFileDialog>);
         command();
         if (confirmation) QVERIFY(confirmation->shown);
     }
@@ -282,28 +282,101 @@ class MainFormTest : public QObject {
         QCOMPARE(StatusText(window.get()), StatusFor(2, 3, 5));
     }
 
-    void cancellingTheFileDialogsDoesNothing() {
+    void fileDialogsAsDesignedAndCancelledDoNothing_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("escape");  // else the "Отмена" button
+        QTest::newRow("open, Esc") << "actOpen"
+                                   << "Открытие файла игры" << true;
+        QTest::newRow("open, Отмена") << "actOpen"
+                                      << "Открытие файла игры" << false;
+        QTest::newRow("save, Esc") << "actSave"
+                                   << "Сохранение игры" << true;
+        QTest::newRow("save, Отмена") << "actSave"
+                                      << "Сохранение игры" << false;
+    }
+    void fileDialogsAsDesignedAndCancelledDoNothing() {
+        QFETCH(QString, command);
+        QFETCH(QString, title);
+        QFETCH(bool, escape);
         Click(177, 45);
-        for (const char* command : {"actOpen", "actSave"}) {
-            WhenModalAppears([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
-            Action(window.get(), command)->trigger();
-            QCOMPARE(CellsOf(window->field()), QStringLiteral("10 10"));
+        bool reached = false;
+        WhenModalAppears(
+            [&](QWidget* modal) {
+                reached = true;
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                QCOMPARE(dialog->windowTitle(), title);
+                QCOMPARE(dialog->nameFilters(),
+                         QStringList({"Файлы игры Тамбрис (*.tmb)", "Все файлы (*)"}));
+                QCOMPARE(dialog->selectedNameFilter(),
+                         QStringLiteral("Файлы игры Тамбрис (*.tmb)"));
+                QCOMPARE(dialog->defaultSuffix(), QStringLiteral("tmb"));
+                if (escape) {
+                    QTest::keyClick(modal->windowHandle(), Qt::Key_Escape);
+                } else {
+                    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                    QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+                }
+            },
+            Is<QFileDialog>);
+        Action(window.get(), qPrintable(command))->trigger();
+        QVERIFY(reached);
+        QCOMPARE(CellsOf(window->field()), QStringLiteral("10 10"));
+        QVERIFY(!window->findChild<QFileDialog*>());  // freed with its command
+    }
+
+    // Letter by letter, so that the name field proposes names, then Enter.
+    void typedFileNameLeavesOnlyTheMainWindow_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("open") << "actOpen"
+                              << "pair.tmb";
+        QTest::newRow("save") << "actSave"
+                              << "pai";
+    }
+    void typedFileNameLeavesOnlyTheMainWindow() {
+        QFETCH(QString, command);
+        QFETCH(QString, typed);
+        QFile::remove(dir.filePath(QStringLiteral("pair.tmb")));
+        QVERIFY(QFile::copy(QStringLiteral(TAMBRIS_PATTERNS "/pair.tmb"),
+                            dir.filePath(QStringLiteral("pair.tmb"))));
+        for (int round = 0; round < 2; ++round) {  // the second time finds nothing left over
+            bool proposed = false;
+            WhenModalAppears(
+                [&](QWidget* modal) {
+                    // Sent to the dialog's window, so that they go where the
+                    // system would send them: to the popup while it shows.
+                    qobject_cast<QFileDialog*>(modal)->setDirectory(dir.path());
+                    QWindow* dialog = modal->windowHandle();
+                    for (const QChar ch : typed) {
+                        QTest::keyClick(dialog, ch.toLatin1());
+                        QTest::qWait(100);  // the folder is read in the background
+                        proposed = proposed || QApplication::activePopupWidget();
+                    }
+                    QTest::keyClick(dialog, Qt::Key_Return);
+                },
+                Is<QFileDialog>);
+            Action(window.get(), qPrintable(command))->trigger();
+            QVERIFY(proposed);
+            QCoreApplication::processEvents();
+            QStringList others;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->isVisible() && widget != window.get())
+                    others << QString::fromLatin1(widget->metaObject()->className());
+            QCOMPARE(others.join(QStringLiteral(", ")), QString());
+            if (command == QLatin1String("actSave")) {
+                QVERIFY(QFile::remove(dir.filePath(typed + QStringLiteral(".tmb"))));
+            } else {
+                QCOMPARE(CellsOf(window->field()), QStringLiteral("10 10, 10 12"));
+                Action(window.get(), "actClear")->trigger();
+            }
         }
-        QCOMPARE(window->findChild<QFileDialog*>(QStringLiteral("OpenDialog"))->windowTitle(),
-                 QStringLiteral("Открытие файла игры"));
-        QCOMPARE(window->findChild<QFileDialog*>(QStringLiteral("SaveDialog"))->windowTitle(),
-                 QStringLiteral("Сохранение игры"));
-        const QStringList filters = {QStringLiteral("Файлы игры Тамбрис (*.tmb)"),
-                                     QStringLiteral("Все файлы (*.*)")};
-        QCOMPARE(window->findChild<QFileDialog*>(QStringLiteral("OpenDialog"))->nameFilters(),
-                 filters);
     }
 
     void openWithCellsBeyondTheFieldWarnsOnceThenShowsTheRest() {
         const QString path =
             WriteFile(dir, QStringLiteral("outside.tmb"), "2 3 1\n61 5\n5 136\n70 70\n10 10\n");
-        auto warning =
-            AnswerMessageBox(window->findChild<QFileDialog*>(QStringLiteral("OpenDialog")));
+        auto warning = AnswerMessageBox();
         ChooseFile(path, [&] { Action(window.get(), "actOpen")->trigger(); });
         QVERIFY(warning->shown);
         QCOMPARE(warning->icon, QMessageBox::Warning);
@@ -323,8 +396,7 @@ class MainFormTest : public QObject {
         const life::TCellField field = window->field();
         const QImage picture = img->picture();
 
-        auto report =
-            AnswerMessageBox(window->findChild<QFileDialog*>(QStringLiteral("OpenDialog")));
+        auto report = AnswerMessageBox();
         ChooseFile(bad, [&] { Action(window.get(), "actOpen")->trigger(); });
         QVERIFY(report->shown);
         QCOMPARE(report->title, QStringLiteral("Tambris"));
