@@ -90,7 +90,7 @@ class TfrmMain : public QMainWindow {
 
     // The window's outer size, frame included, and the frame last allowed for.
     QSize DesignSize;
-    QSize FrameAllowed;
+    QSize FrameAllowed{0, 0};
 
     QStringList Arguments;
     bool FirstShowDone = false;

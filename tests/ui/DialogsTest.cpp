@@ -244,6 +244,46 @@ class DialogsTest : public QObject {
         Action(window.get(), "actStop")->trigger();
     }
 
+    // Enter presses the focused button, and OK from anywhere else.
+    void enterPressesTheFocusedButtonElseOk_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("rules, Отмена") << "actOptions"
+                                       << "btnCancel" << false;
+        QTest::newRow("rules, OK") << "actOptions"
+                                   << "btnOK" << true;
+        QTest::newRow("rules, a field") << "actOptions"
+                                        << "seContinueLifeMin" << true;
+        QTest::newRow("speed, Отмена") << "actTime"
+                                       << "btnCancel" << false;
+        QTest::newRow("speed, OK") << "actTime"
+                                   << "btnOk" << true;
+        QTest::newRow("speed, an item") << "actTime"
+                                        << "rbSpeed20" << true;
+    }
+    void enterPressesTheFocusedButtonElseOk() {
+        QFETCH(QString, command);
+        QFETCH(QString, focus);
+        QFETCH(bool, applied);
+        const bool rules = command == QLatin1String("actOptions");
+        WithDialog(qPrintable(command), [&](QDialog* d) {
+            if (rules)
+                TypeInto(Spin(d, "seBornCount"), QStringLiteral("5"));
+            else
+                QTest::mouseClick(d->findChild<QRadioButton*>(QStringLiteral("rbSpeed50")),
+                                  Qt::LeftButton);
+            auto* target = d->findChild<QWidget*>(focus);
+            target->setFocus();
+            QTRY_VERIFY(target->hasFocus());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        if (rules)
+            QCOMPARE(life::BornCount, applied ? 5 : 2);
+        else
+            QCOMPARE(Timer()->interval(), applied ? 20 : 100);
+    }
+
     void unknownRateSelectsTheMiddleItem() {
         TfrmSpeed dialog(window.get());
         dialog.setFrameRate(7);

@@ -1,7 +1,11 @@
 // The main window driven through its real actions, keys, mouse and dialogs.
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QListView>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "FieldImage.h"
@@ -144,6 +148,35 @@ class MainFormTest : public QObject {
             for (int i = 0; i < 7; ++i)
                 QCOMPARE(Button(buttons[i])->isEnabled(), running == (i == 5));
         }
+    }
+
+    // Right-clicks where Qt's main window would offer to hide the tool bar.
+    void noMenuHidesOrMovesTheToolBar() {
+        auto* toolBar = window->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+        QVERIFY(!toolBar->isMovable());
+        QVERIFY(!toolBar->isFloatable());
+        const QList<QWidget*> targets = {window->menuBar(), toolBar, Button("ToolButton1"),
+                                         window->findChild<QWidget*>(QStringLiteral("Splitter2"))};
+        for (QWidget* target : targets) {
+            QString popup = QStringLiteral("none");
+            QTimer::singleShot(0, window.get(), [&] {  // also runs inside a menu's own loop
+                if (QWidget* menu = QApplication::activePopupWidget()) {
+                    popup = QString::fromLatin1(menu->metaObject()->className());
+                    menu->close();
+                }
+            });
+            const QPoint at = target->mapTo(window.get(), QPoint(2, target->height() - 3));
+            QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
+            QCoreApplication::processEvents();
+            QCOMPARE(popup, QStringLiteral("none"));
+            QVERIFY(toolBar->isVisible());
+        }
+    }
+
+    void outerSizeIsTheDesignSize() {
+        // 696 x 480 at 120 dpi, on the offscreen screen's 96 dpi, frame included.
+        QTRY_COMPARE(window->frameGeometry().size(), QSize(557, 384));
+        QVERIFY(window->size() != window->frameGeometry().size());
     }
 
     void shortcutsBelongToTheirCommands() {
@@ -323,6 +356,69 @@ class MainFormTest : public QObject {
         QVERIFY(reached);
         QCOMPARE(CellsOf(window->field()), QStringLiteral("10 10"));
         QVERIFY(!window->findChild<QFileDialog*>());  // freed with its command
+    }
+
+    // Under "Все файлы" every file shows, also names without a dot.
+    void allFilesListsEveryName_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("open") << "actOpen";
+        QTest::newRow("save") << "actSave";
+    }
+    void allFilesListsEveryName() {
+        QFETCH(QString, command);
+        QTemporaryDir folder;
+        for (const char* name : {"README", "glider", "pair.tmb", "notes.txt"})
+            WriteFile(folder, QString::fromLatin1(name), "3 3 2\n");
+        const auto names = [](QListView* list) {
+            QStringList found;
+            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+                found << list->model()->index(row, 0, list->rootIndex()).data().toString();
+            found.sort();
+            return found.join(QStringLiteral(", "));
+        };
+        bool reached = false;
+        WhenModalAppears(
+            [&](QWidget* modal) {
+                reached = true;
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                dialog->setDirectory(folder.path());
+                auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+                QTRY_COMPARE(names(list), QStringLiteral("pair.tmb"));
+                auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                types->setFocus();
+                QTest::keyClick(types, Qt::Key_Down);
+                QCOMPARE(types->currentText(), QStringLiteral("Все файлы (*)"));
+                QTRY_COMPARE(names(list), QStringLiteral("README, glider, notes.txt, pair.tmb"));
+                dialog->reject();
+            },
+            Is<QFileDialog>);
+        Action(window.get(), qPrintable(command))->trigger();
+        QVERIFY(reached);
+    }
+
+    void saveRefusesAMissingFolderAndStaysOpen() {
+        auto box = AnswerMessageBox();
+        bool stayed = false;
+        WhenModalAppears(
+            [&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                dialog->setDirectory(dir.path());
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                name->clear();
+                QTest::keyClicks(name, QStringLiteral("nosuch/drawn"));
+                QTest::keyClick(name, Qt::Key_Return);
+                stayed = dialog->isVisible();
+                dialog->reject();
+            },
+            Is<QFileDialog>);
+        Action(window.get(), "actSave")->trigger();
+        QVERIFY(box->shown);
+        QVERIFY(stayed);
+        QCOMPARE(box->icon, QMessageBox::Warning);
+        QCOMPARE(box->text, QDir::toNativeSeparators(dir.filePath(QStringLiteral("nosuch"))) +
+                                QStringLiteral("\nDirectory not found.\nPlease verify the "
+                                               "correct directory name was given."));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("nosuch"))));
     }
 
     // Letter by letter, so that the name field proposes names, then Enter.
