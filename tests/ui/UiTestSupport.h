@@ -161,13 +161,6 @@ inline QString StatusText(QWidget* window) {
     return window->findChild<QLabel*>(QStringLiteral("StatusText"))->text();
 }
 
-inline QString StatusFor(int min, int max, int born) {
-    return QStringLiteral("Продолжение жизни от %1 до %2, зарождение при %3 соседей")
-        .arg(min)
-        .arg(max)
-        .arg(born);
-}
-
 // Types into the line edit of a spin box as a user would: select all, type.
 inline void TypeInto(QWidget* spin, const QString& text) {
     auto* edit = spin->findChild<QLineEdit*>();
