@@ -125,7 +125,7 @@ void TfrmMain::ConnectCommands() {
 void TfrmMain::FormCreate() {
     FrameRate = 10;
     Timer->setInterval(1000 / FrameRate);
-    ui->img->setFixedSize(hexgeom::PictureWidth, hexgeom::PictureHeight);
+    SizePicture();
     CalcCenters();
     life::ClearField(Field);
     Background = MakeBackground(Field);
@@ -153,6 +153,21 @@ void TfrmMain::moveEvent(QMoveEvent* event) {
 void TfrmMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     FitFrameToDesignSize();
+}
+
+// 1080 x 675 at a device pixel ratio of 1; the scrolled area leaves the
+// first rows and columns of the picture out of view.
+void TfrmMain::SizePicture() {
+    const QSize shown = ui->img->sizeFor(QSize(hexgeom::PictureWidth, hexgeom::PictureHeight));
+    ui->img->setFixedSize(shown);
+    ui->img->move(-FieldImage::Anchor, -FieldImage::Anchor);
+    ui->img->parentWidget()->resize(shown - QSize(FieldImage::Anchor, FieldImage::Anchor));
+}
+
+bool TfrmMain::event(QEvent* event) {
+    const bool done = QMainWindow::event(event);
+    if (event->type() == QEvent::ScreenChangeInternal) SizePicture();  // perhaps another ratio
+    return done;
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

@@ -40,6 +40,7 @@ class TfrmMain : public QMainWindow {
     QMenu* createPopupMenu() override { return nullptr; }
 
   protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -50,6 +51,7 @@ class TfrmMain : public QMainWindow {
     void ConnectCommands();
     void ApplyDesignSizes();
     void FitFrameToDesignSize();
+    void SizePicture();
     QString ChoosePatternFile(bool save);
 
     // Refreshing.
