@@ -37,13 +37,15 @@ class EndToEndTest : public QObject {
     QString window;  // X window id
     QRect frame;     // the window on the screen
     QPoint origin;   // where picture pixel (8, 8), the first one shown, lies on the screen
+    QString scale;   // QT_SCALE_FACTOR for the program, if any
+    int k = 1;       // screen pixels per picture pixel, across and down
 
     QImage Screen() {
         return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
             QImage::Format_RGB32);
     }
 
-    QPoint OnScreen(int x, int y) const { return origin + QPoint(x - 8, y - 8); }
+    QPoint OnScreen(int x, int y) const { return origin + k * QPoint(x - 8, y - 8); }
     QPoint CellOnScreen(int c, int r) const {
         const auto centre = hexgeom::CellCenter(c, r);
         return OnScreen(int(centre.X), int(centre.Y));
@@ -61,6 +63,7 @@ class EndToEndTest : public QObject {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+        if (!scale.isEmpty()) env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
         if (!home.isEmpty()) {
             env.insert(QStringLiteral("HOME"), home);
             for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
@@ -97,12 +100,12 @@ class EndToEndTest : public QObject {
     // The picture is found where the screen shows the empty grid's pixels from (8, 8) on.
     bool FindPicture() {
         const QImage screen = Screen();
-        for (int oy = 0; oy < 200; ++oy)
-            for (int ox = 0; ox < 40; ++ox) {
+        for (int oy = 0; oy < 200 * k; ++oy)
+            for (int ox = 0; ox < 40 * k; ++ox) {
                 bool same = true;
                 for (int y = 0; y < 60 && same; y += 3)
                     for (int x = 0; x < 90 && same; x += 5)
-                        same = screen.pixel(frame.x() + ox + x, frame.y() + oy + y) ==
+                        same = screen.pixel(frame.x() + ox + k * x, frame.y() + oy + k * y) ==
                                background.pixel(8 + x, 8 + y);
                 if (same) {
                     origin = frame.topLeft() + QPoint(ox, oy);
@@ -186,7 +189,11 @@ class EndToEndTest : public QObject {
     }
 
   private slots:
-    void init() { window.clear(); }
+    void init() {
+        window.clear();
+        scale.clear();
+        k = 1;
+    }
     void cleanup() {
         if (program && program->state() != QProcess::NotRunning) {
             program->kill();
@@ -294,6 +301,45 @@ class EndToEndTest : public QObject {
         QStringList expected = written + QStringList{QStringLiteral("pair.tmb")};
         expected.sort();
         QCOMPARE(left.join(QStringLiteral(", ")), expected.join(QStringLiteral(", ")));
+    }
+
+    // At every scale each picture pixel is one whole block of k x k screen
+    // pixels, k the whole part of the scale, and clicks pick the cell shown.
+    void picturePixelsAreWholeBlocksAtEveryScale_data() {
+        QTest::addColumn<QString>("factor");
+        QTest::addColumn<int>("block");
+        QTest::newRow("1") << "1" << 1;
+        QTest::newRow("1.25") << "1.25" << 1;
+        QTest::newRow("1.5") << "1.5" << 1;
+        QTest::newRow("2") << "2" << 2;
+    }
+    void picturePixelsAreWholeBlocksAtEveryScale() {
+        QFETCH(QString, factor);
+        QFETCH(int, block);
+        scale = factor;
+        k = block;
+        Start();
+        if (QTest::currentTestFailed()) return;
+        const auto showsPicture = [&](const QImage& screen, const QImage& picture) {
+            for (int y = 8; y < 8 + 150; ++y)
+                for (int x = 8; x < 8 + 300; ++x)
+                    for (int j = 0; j < k; ++j)
+                        for (int i = 0; i < k; ++i)
+                            if (screen.pixel(OnScreen(x, y) + QPoint(i, j)) != picture.pixel(x, y))
+                                return false;
+            return true;
+        };
+        QVERIFY(showsPicture(Screen(), background));
+        const std::pair<int, int> cells[] = {{2, 3}, {10, 10}, {11, 11}, {12, 20}};
+        life::TCellField field;
+        for (const auto& [c, r] : cells) {
+            const auto centre = hexgeom::CellCenter(c, r);
+            Click(OnScreen(int(centre.X), int(centre.Y)) + QPoint((k - 1) / 2, (k - 1) / 2));
+            field(c, r) = 1;
+        }
+        QVERIFY(showsPicture(Screen(), fieldpicture::PaintLiveCellsByPolygon(background, field)));
+        CtrlKey("x");
+        ExpectCleanExit();
     }
 
     void patternNamedOnTheCommandLineIsShown() {
