@@ -108,6 +108,7 @@ class MainFormTest : public QObject {
         QCOMPARE(img->size(), QSize(1080, 675));
         QCOMPARE(img->pos(), QPoint(-8, -8));
         QCOMPARE(img->picture(), window->background());
+        QCOMPARE(window->background(), fieldpicture::MakeBackground(life::TCellField{}));
         QCOMPARE(life::LiveCellCount(window->field()), 0);
     }
 
@@ -254,13 +255,14 @@ class MainFormTest : public QObject {
         QTest::newRow("bottom left corner") << QPoint(0, 674) << left << "1 135";
         QTest::newRow("farthest from any centre") << QPoint(1079, 674) << left << "60 134";
         QTest::newRow("off the picture") << QPoint(-20, 300) << left << "";
-        QTest::newRow("right button") << QPoint(177, 45) << int(Qt::RightButton) << "";
-        QTest::newRow("middle button") << QPoint(177, 45) << int(Qt::MiddleButton) << "";
+        QTest::newRow("right button") << QPoint(177, 45) << int(Qt::RightButton) << "28 60";
+        QTest::newRow("middle button") << QPoint(177, 45) << int(Qt::MiddleButton) << "28 60";
     }
     void clickPicksTheNearestCell() {
         QFETCH(QPoint, at);
         QFETCH(int, button);
         QFETCH(QString, cells);
+        if (button != Qt::LeftButton) Click(500, 300);  // a picture of its own, to see it kept
         const QImage before = img->picture();
         Click(at.x(), at.y(), Qt::MouseButton(button));
         QCOMPARE(CellsOf(window->field()), cells);
