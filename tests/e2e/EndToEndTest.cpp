@@ -2,12 +2,16 @@
 // key presses and mouse clicks through xdotool, checks on screenshots.
 #include <xcb/xcb.h>
 
+#include <map>
+#include <utility>
+
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "FieldPicture.h"
@@ -15,6 +19,139 @@
 #include "XServer.h"
 
 namespace {
+
+// A window manager just big enough to frame the program's windows: each is
+// put into a frame with a title strip above and a border round it.
+class FramingWindowManager {
+  public:
+    static constexpr int Border = 4, Title = 20;
+
+    FramingWindowManager() {
+        connection_ = xcb_connect(nullptr, nullptr);
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        const uint32_t mask =
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_void_cookie_t cookie =
+            xcb_change_window_attributes_checked(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
+        ok_ = !error;
+        free(error);
+        poll_.setInterval(5);
+        QObject::connect(&poll_, &QTimer::timeout, [this] { Handle(); });
+        poll_.start();
+    }
+    ~FramingWindowManager() { xcb_disconnect(connection_); }
+
+    bool ok() const { return ok_; }
+    // The frame round a client window, on the screen.
+    QRect FrameOf(xcb_window_t client) const {
+        const auto found = frames_.find(client);
+        if (found == frames_.end()) return {};
+        auto* reply = xcb_get_geometry_reply(connection_,
+                                             xcb_get_geometry(connection_, found->second), nullptr);
+        if (!reply) return {};
+        const QRect frame(reply->x, reply->y, reply->width, reply->height);
+        free(reply);
+        return frame;
+    }
+
+  private:
+    void Handle() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            switch (event->response_type & 0x7f) {
+                case XCB_MAP_REQUEST:
+                    Frame(reinterpret_cast<xcb_map_request_event_t*>(event)->window);
+                    break;
+                case XCB_CONFIGURE_REQUEST:
+                    Configure(*reinterpret_cast<xcb_configure_request_event_t*>(event));
+                    break;
+            }
+            free(event);
+        }
+        xcb_flush(connection_);
+    }
+
+    void Frame(xcb_window_t client) {
+        auto* geometry =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, client), nullptr);
+        if (!geometry) return;
+        const xcb_window_t frame = xcb_generate_id(connection_);
+        const uint32_t values[] = {
+            0x404040, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, frame, root_, geometry->x, geometry->y,
+                          geometry->width + 2 * Border, geometry->height + Title + Border, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+        free(geometry);
+        xcb_reparent_window(connection_, client, frame, Border, Title);
+        xcb_map_window(connection_, frame);
+        xcb_map_window(connection_, client);
+        frames_[client] = frame;
+        TellWhere(client);
+    }
+
+    // As window managers must: the client's place on the screen, after a change.
+    void TellWhere(xcb_window_t client) {
+        const xcb_window_t frame = frames_.at(client);
+        auto* f =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, frame), nullptr);
+        auto* c =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, client), nullptr);
+        if (f && c) {
+            xcb_configure_notify_event_t event{};
+            event.response_type = XCB_CONFIGURE_NOTIFY;
+            event.event = client;
+            event.window = client;
+            event.x = int16_t(f->x + Border);
+            event.y = int16_t(f->y + Title);
+            event.width = c->width;
+            event.height = c->height;
+            xcb_send_event(connection_, 0, client, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&event));
+        }
+        free(f);
+        free(c);
+    }
+
+    void Configure(const xcb_configure_request_event_t& request) {
+        const auto found = frames_.find(request.window);
+        if (found == frames_.end()) {  // not framed yet: as asked
+            QVector<uint32_t> values;
+            for (const auto& [bit, value] : {std::pair{XCB_CONFIG_WINDOW_X, uint32_t(request.x)},
+                                             {XCB_CONFIG_WINDOW_Y, uint32_t(request.y)},
+                                             {XCB_CONFIG_WINDOW_WIDTH, uint32_t(request.width)},
+                                             {XCB_CONFIG_WINDOW_HEIGHT, uint32_t(request.height)}})
+                if (request.value_mask & bit) values << value;
+            xcb_configure_window(connection_, request.window, request.value_mask & 0xF,
+                                 values.constData());
+            return;
+        }
+        // The client keeps its place in the frame; the frame follows its size.
+        auto* geometry = xcb_get_geometry_reply(
+            connection_, xcb_get_geometry(connection_, request.window), nullptr);
+        if (!geometry) return;
+        const uint32_t width =
+            request.value_mask & XCB_CONFIG_WINDOW_WIDTH ? request.width : geometry->width;
+        const uint32_t height =
+            request.value_mask & XCB_CONFIG_WINDOW_HEIGHT ? request.height : geometry->height;
+        free(geometry);
+        const uint32_t client[] = {Border, Title, width, height};
+        xcb_configure_window(connection_, request.window,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             client);
+        const uint32_t frame[] = {width + 2 * Border, height + Title + Border};
+        xcb_configure_window(connection_, found->second,
+                             XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, frame);
+        TellWhere(request.window);
+    }
+
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = 0;
+    bool ok_ = false;
+    QTimer poll_;
+    std::map<xcb_window_t, xcb_window_t> frames_;
+};
 
 QString Xdotool(const QStringList& arguments) {
     QProcess xdotool;
@@ -338,6 +475,20 @@ class EndToEndTest : public QObject {
             field(c, r) = 1;
         }
         QVERIFY(showsPicture(Screen(), fieldpicture::PaintLiveCellsByPolygon(background, field)));
+        CtrlKey("x");
+        ExpectCleanExit();
+    }
+
+    // Once a window manager has framed it, the window's outer size is the
+    // design size: 696 x 480 at 120 dpi, here at Xvfb's 96 dpi.
+    void outerSizeIsTheDesignSizeOnceFramed() {
+        FramingWindowManager manager;
+        QVERIFY(manager.ok());
+        Start();
+        if (QTest::currentTestFailed()) return;
+        QTRY_COMPARE_WITH_TIMEOUT(manager.FrameOf(window.toUInt()).size(), QSize(557, 384), 5000);
+        QVERIFY(frame.size() != QSize(557, 384));  // the window inside is smaller
+        Xdotool({"windowfocus", "--sync", window});
         CtrlKey("x");
         ExpectCleanExit();
     }
