@@ -55,6 +55,15 @@ class MainFormTest : public QObject {
         return fieldpicture::PaintLiveCellsByPolygon(window->background(), window->field());
     }
 
+    // The classes of the program's visible top-level widgets but the main window.
+    QString OtherVisibleWindows() const {
+        QStringList others;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget != window.get())
+                others << QString::fromLatin1(widget->metaObject()->className());
+        return others.join(QStringLiteral(", "));
+    }
+
     // Sent as real press and release events; QTest::mouseClick would take
     // (0, 0) for "the widget's centre".
     void Click(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
@@ -360,6 +369,8 @@ class MainFormTest : public QObject {
         QVERIFY(reached);
         QCOMPARE(CellsOf(window->field()), QStringLiteral("10 10"));
         QVERIFY(!window->findChild<QFileDialog*>());  // freed with its command
+        QCoreApplication::processEvents();
+        QCOMPARE(OtherVisibleWindows(), QString());
     }
 
     // Under "Все файлы" every file shows, also names without a dot.
@@ -459,11 +470,7 @@ class MainFormTest : public QObject {
             Action(window.get(), qPrintable(command))->trigger();
             QVERIFY(proposed);
             QCoreApplication::processEvents();
-            QStringList others;
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (widget->isVisible() && widget != window.get())
-                    others << QString::fromLatin1(widget->metaObject()->className());
-            QCOMPARE(others.join(QStringLiteral(", ")), QString());
+            QCOMPARE(OtherVisibleWindows(), QString());
             if (command == QLatin1String("actSave")) {
                 QVERIFY(QFile::remove(dir.filePath(typed + QStringLiteral(".tmb"))));
             } else {
