@@ -65,7 +65,7 @@ class PatternFileDialog : public QFileDialog {
 };
 
 // The empty grid exactly as fieldpicture::MakeBackground draws it, in a
-// tenth of the time, for a quicker start. Inside the frame the grid repeats
+// small part of the time, for a quicker start. Inside the frame the grid repeats
 // with tiles of one column by two rows (18 x 10 pixels): the inner tiles are
 // copies of one, drawn once; only the cells that reach a tile on the
 // picture's edge are drawn in place, over the frame, in the same order.
