@@ -4,6 +4,21 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QtMath>
+#include <algorithm>
+
+namespace {
+
+// Device pixels per picture pixel at `ratio`.
+int BlockSize(qreal ratio) {
+    return std::max(1, qFloor(ratio));
+}
+
+// Floor division, also for positions left of or above the picture.
+int FloorDiv(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+}  // namespace
 
 FieldImage::FieldImage(QWidget* parent) : QWidget(parent) {
     // The picture covers the whole control: nothing underneath needs painting first.
@@ -15,25 +30,59 @@ void FieldImage::setPicture(QImage picture) {
     update();
 }
 
+QSize FieldImage::sizeFor(QSize pictureSize) const {
+    const qreal ratio = devicePixelRatio();
+    if (ratio == 1.0) return pictureSize;
+    const qreal scale = BlockSize(ratio) / ratio;
+    return {Anchor + qCeil((pictureSize.width() - Anchor) * scale),
+            Anchor + qCeil((pictureSize.height() - Anchor) * scale)};
+}
+
+QPoint FieldImage::picturePixelAt(QPointF position) const {
+    const qreal ratio = devicePixelRatio();
+    if (ratio == 1.0) return {qFloor(position.x()), qFloor(position.y())};
+    // In the window's device pixels, as the picture is painted there.
+    const int k = BlockSize(ratio);
+    const QPointF origin = QPointF(mapTo(window(), QPoint(0, 0))) * ratio;
+    const QPointF anchor = origin + QPointF(Anchor, Anchor) * ratio;
+    const QPointF device = origin + position * ratio;
+    // Positions from the system lie on whole device pixels; allow for rounding.
+    constexpr qreal slack = 1.0 / 1024;
+    return {Anchor + FloorDiv(qFloor(device.x() + slack) - qRound(anchor.x()), k),
+            Anchor + FloorDiv(qFloor(device.y() + slack) - qRound(anchor.y()), k)};
+}
+
 void FieldImage::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = event->rect();
-    painter.drawImage(area.topLeft(), picture_, area);
+    const qreal ratio = devicePixelRatio();
+    if (ratio == 1.0) {
+        painter.drawImage(area.topLeft(), picture_, area);
+        return;
+    }
+    // Paint in device pixels, the picture in whole blocks from the anchor on.
+    const int k = BlockSize(ratio);
+    painter.fillRect(area, palette().color(QPalette::Base));  // slivers beside the picture
+    const QTransform toDevice = painter.deviceTransform();
+    const QPointF anchor = toDevice.map(QPointF(Anchor, Anchor));
+    const QPoint start(qRound(anchor.x()) - Anchor * k, qRound(anchor.y()) - Anchor * k);
+    painter.setWorldTransform(toDevice.inverted());
+    painter.drawImage(QRect(start, picture_.size() * k), picture_);
 }
 
 void FieldImage::mousePressEvent(QMouseEvent* event) {
-    const QPointF p = event->position();
-    emit mouseDown(event->button(), qFloor(p.x()), qFloor(p.y()));
+    const QPoint p = picturePixelAt(event->position());
+    emit mouseDown(event->button(), p.x(), p.y());
 }
 
 void FieldImage::mouseMoveEvent(QMouseEvent* event) {
-    const QPointF p = event->position();
-    emit mouseMove(event->buttons(), qFloor(p.x()), qFloor(p.y()));
+    const QPoint p = picturePixelAt(event->position());
+    emit mouseMove(event->buttons(), p.x(), p.y());
 }
 
 void FieldImage::mouseReleaseEvent(QMouseEvent* event) {
-    const QPointF p = event->position();
-    emit mouseUp(event->button(), qFloor(p.x()), qFloor(p.y()));
+    const QPoint p = picturePixelAt(event->position());
+    emit mouseUp(event->button(), p.x(), p.y());
 }
 
 bool FieldImage::event(QEvent* event) {
@@ -50,5 +99,12 @@ bool FieldImage::event(QEvent* event) {
 }
 
 QRect FieldImage::shownPart() const {
-    return visibleRegion().boundingRect() & rect();
+    const QRect shown = visibleRegion().boundingRect() & rect();
+    if (shown.isEmpty()) return {};
+    // The pixels from the one under the top-left corner to the one before the
+    // first past the bottom-right corner: at ratio 1 the same rectangle.
+    const QPoint first = picturePixelAt(shown.topLeft());
+    const QPoint past =
+        picturePixelAt(QPointF(shown.x() + shown.width(), shown.y() + shown.height()));
+    return QRect(first, past - QPoint(1, 1));
 }

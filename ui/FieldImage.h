@@ -1,19 +1,39 @@
-// The image control: shows a picture pixel for pixel at its own size and
-// reports the mouse in the picture's pixel coordinates.
+// The image control: shows the field picture and reports the mouse in
+// the picture's pixel coordinates.
+//
+// At a device pixel ratio of 1 the picture is shown pixel for pixel at the
+// control's own coordinates. At any other ratio each picture pixel becomes a
+// whole k x k block of device pixels, k the whole part of the ratio (at least
+// 1), so that no outline comes out thicker than another. Picture pixel
+// (Anchor, Anchor) then starts on the device pixel nearest to that point of
+// the control, and the control is sized to hold the picture from there.
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QWidget>
 
 class FieldImage : public QWidget {
     Q_OBJECT
 
   public:
+    // The first picture pixel in view when the control is placed at
+    // (-Anchor, -Anchor) in its scrolled area.
+    static constexpr int Anchor = 8;
+
     explicit FieldImage(QWidget* parent = nullptr);
 
     // Takes the picture (no copy when moved in) and repaints.
     void setPicture(QImage picture);
     const QImage& picture() const { return picture_; }
+
+    // The size, in the control's coordinates, that shows a picture of
+    // `pictureSize` pixels whole at the present ratio.
+    QSize sizeFor(QSize pictureSize) const;
+
+    // The picture pixel under a position in the control's coordinates; it
+    // lies off the picture when the position does.
+    QPoint picturePixelAt(QPointF position) const;
 
     QSize sizeHint() const override { return size(); }
 

@@ -6,8 +6,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "Accessibility.h"
 #include "DesignScale.h"
@@ -19,11 +21,102 @@
 
 namespace {
 
-const char* const PatternFilters[] = {"Файлы игры Тамбрис (*.tmb)", "Все файлы (*.*)"};
+// "*" rather than "*.*", which on most systems would hide names without a dot.
+const char* const PatternFilters[] = {"Файлы игры Тамбрис (*.tmb)", "Все файлы (*)"};
 const char* const HelpFileName = "Tambris.chm";
 
 QString Title() {
     return QString::fromUtf8(errorreport::ApplicationTitle);
+}
+
+// The file dialogs of the open and save commands. Saving also needs the
+// folder to exist; the dialog says so and stays open, as it does itself for
+// a missing file to open.
+class PatternFileDialog : public QFileDialog {
+  public:
+    PatternFileDialog(QWidget* parent, bool save)
+        : QFileDialog(parent, save ? QStringLiteral("Сохранение игры")
+                                   : QStringLiteral("Открытие файла игры")) {
+        setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
+        setAcceptMode(save ? AcceptSave : AcceptOpen);
+        setFileMode(save ? AnyFile : ExistingFile);  // a save asks before overwriting
+        QStringList filters;
+        for (const char* filter : PatternFilters) filters << QString::fromUtf8(filter);
+        setNameFilters(filters);
+        selectNameFilter(filters.first());
+        setDefaultSuffix(QStringLiteral("tmb"));
+    }
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (acceptMode() == AcceptSave && !files.isEmpty()) {
+            const QFileInfo target(files.first());
+            if (!target.isDir() && !QFileInfo(target.path()).isDir()) {
+                QMessageBox::warning(
+                    this, windowTitle(),
+                    QCoreApplication::translate("QFileDialog",
+                                                "%1\nDirectory not found.\nPlease verify the "
+                                                "correct directory name was given.")
+                        .arg(QDir::toNativeSeparators(target.path())));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
+// The empty grid exactly as fieldpicture::MakeBackground draws it, in a
+// small part of the time, for a quicker start. Inside the frame the grid repeats
+// with tiles of one column by two rows (18 x 10 pixels): the inner tiles are
+// copies of one, drawn once; only the cells that reach a tile on the
+// picture's edge are drawn in place, over the frame, in the same order.
+QImage MakeEmptyGrid() {
+    using namespace hexgeom;
+    constexpr int TileW = 18, TileH = 10;
+    constexpr int LastTileCol = PictureWidth / TileW - 1;                 // 59
+    constexpr int LastTileRow = (PictureHeight + TileH - 1) / TileH - 1;  // 67
+    const auto prepare = [](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(QColor::fromRgb(Green), 1));
+        painter.setBrush(QColor::fromRgb(MoneyGreen));
+    };
+
+    QImage picture(PictureWidth, PictureHeight, QImage::Format_RGB32);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(QColor::fromRgb(Black), 1));
+        painter.setBrush(QColor::fromRgb(MoneyGreen));
+        painter.drawRect(0, 0, PictureWidth - 1, PictureHeight - 1);
+        prepare(painter);
+        // Tile (i, j) is reached by columns i and i + 1 and rows 2 j to 2 j + 3.
+        for (int c = 1; c <= life::CellCols; ++c)
+            for (int r = 1; r <= life::CellRows; ++r)
+                if (c == 1 || c >= LastTileCol || r <= 3 || r >= 2 * LastTileRow)
+                    fieldpicture::DrawCellPolygon(painter, c, r);
+    }
+
+    // Inner tile (5, 5), from the cells that reach it, on scratch ground big
+    // enough to hold them whole.
+    constexpr int ScratchX = 64, ScratchY = 32;
+    QImage scratch(56, 40, QImage::Format_RGB32);
+    scratch.fill(QColor::fromRgb(MoneyGreen));
+    {
+        QPainter painter(&scratch);
+        prepare(painter);
+        painter.translate(-ScratchX, -ScratchY);
+        for (int c = 5; c <= 6; ++c)
+            for (int r = 10; r <= 13; ++r) fieldpicture::DrawCellPolygon(painter, c, r);
+    }
+    const int tileX = 5 * TileW - ScratchX, tileY = 5 * TileH - ScratchY;
+    for (int j = 1; j < LastTileRow; ++j)
+        for (int y = 0; y < TileH; ++y) {
+            const QRgb* from =
+                reinterpret_cast<const QRgb*>(scratch.constScanLine(tileY + y)) + tileX;
+            QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(j * TileH + y));
+            for (int i = 1; i < LastTileCol; ++i) std::copy(from, from + TileW, line + i * TileW);
+        }
+    return picture;
 }
 
 }  // namespace
@@ -38,7 +131,6 @@ TfrmMain::TfrmMain(QStringList arguments, QWidget* parent)
     StatusText = new QLabel(ui->StatusBar);
     StatusText->setObjectName(QStringLiteral("StatusText"));
     ui->StatusBar->addWidget(StatusText, 1);
-    CreateFileDialogs();
     ApplyDesignSizes();
     ConnectCommands();
     ConnectStroke();
@@ -51,30 +143,10 @@ TfrmMain::~TfrmMain() {
     ui->img->disconnect(this);
 }
 
-void TfrmMain::CreateFileDialogs() {
-    QStringList filters;
-    for (const char* filter : PatternFilters) filters << QString::fromUtf8(filter);
-
-    OpenDialog = new QFileDialog(this, QStringLiteral("Открытие файла игры"));
-    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
-    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog->setFileMode(QFileDialog::ExistingFile);
-
-    SaveDialog = new QFileDialog(this, QStringLiteral("Сохранение игры"));
-    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setFileMode(QFileDialog::AnyFile);  // asks before overwriting
-
-    for (QFileDialog* dialog : {OpenDialog, SaveDialog}) {
-        dialog->setNameFilters(filters);
-        dialog->selectNameFilter(filters.first());
-        dialog->setDefaultSuffix(QStringLiteral("tmb"));
-    }
-}
-
 void TfrmMain::ApplyDesignSizes() {
     using designscale::Scaled;
-    resize(Scaled(this, QSize(696, 480)));
+    DesignSize = Scaled(this, QSize(696, 480));
+    resize(DesignSize);  // until a window manager frames it
     move(Scaled(this, 303), Scaled(this, 202));
 
     // Tool bar: Clear, Random, Open, Save, an 8-pixel gap, Start, Stop, Step.
@@ -116,7 +188,7 @@ void TfrmMain::ConnectCommands() {
 void TfrmMain::FormCreate() {
     FrameRate = 10;
     Timer->setInterval(1000 / FrameRate);
-    ui->img->setFixedSize(hexgeom::PictureWidth, hexgeom::PictureHeight);
+    SizePicture();
     CalcCenters();
     life::ClearField(Field);
     Background = MakeBackground(Field);
@@ -125,8 +197,45 @@ void TfrmMain::FormCreate() {
     UpdateControls();
 }
 
+// The design size is the outer one. The frame is known only once the window
+// manager has put one round the window, so the inner size follows it then,
+// unless the user has resized the window meanwhile.
+void TfrmMain::FitFrameToDesignSize() {
+    if (!isWindow() || isMaximized() || isFullScreen()) return;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame == FrameAllowed || size() != DesignSize - FrameAllowed) return;
+    FrameAllowed = frame;
+    resize(DesignSize - frame);
+}
+
+void TfrmMain::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    FitFrameToDesignSize();
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FitFrameToDesignSize();
+}
+
+// 1080 x 675 at a device pixel ratio of 1; the scrolled area leaves the
+// first rows and columns of the picture out of view.
+void TfrmMain::SizePicture() {
+    const QSize shown = ui->img->sizeFor(QSize(hexgeom::PictureWidth, hexgeom::PictureHeight));
+    ui->img->setFixedSize(shown);
+    ui->img->move(-FieldImage::Anchor, -FieldImage::Anchor);
+    ui->img->parentWidget()->resize(shown - QSize(FieldImage::Anchor, FieldImage::Anchor));
+}
+
+bool TfrmMain::event(QEvent* event) {
+    const bool done = QMainWindow::event(event);
+    if (event->type() == QEvent::ScreenChangeInternal) SizePicture();  // perhaps another ratio
+    return done;
+}
+
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    FitFrameToDesignSize();
     if (FirstShowDone) return;
     FirstShowDone = true;
     // Once the window is on screen, so that a message box has it as owner.
@@ -181,10 +290,12 @@ void TfrmMain::CalcCenters() {
 }
 
 QImage TfrmMain::MakeBackground(const life::TCellField& field) const {
-    return fieldpicture::MakeBackground(field);
+    return life::LiveCellCount(field) == 0 ? MakeEmptyGrid() : fieldpicture::MakeBackground(field);
 }
 
 QImage TfrmMain::MakeFieldPicture(const life::TCellField& field) const {
+    // An empty field shows the background itself, shared rather than copied.
+    if (life::LiveCellCount(field) == 0) return Background;
     return CellPainter->MakeFieldPicture(field);
 }
 
@@ -227,16 +338,26 @@ void TfrmMain::TimerTimer() {
     ShowField();
 }
 
+// Each dialog lives only while its command runs: freeing it also frees its
+// name field's completion popup, which Enter can leave on the screen.
+QString TfrmMain::ChoosePatternFile(bool save) {
+    PatternFileDialog dialog(this, save);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
 void TfrmMain::actOpenExecute() {
-    if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty()) return;
-    LoadPattern(OpenDialog->selectedFiles().first());
+    const QString path = ChoosePatternFile(false);
+    if (path.isEmpty()) return;
+    LoadPattern(path);
     ShowField();
     UpdateControls();
 }
 
 void TfrmMain::actSaveExecute() {
-    if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty()) return;
-    life::SaveField(Field, platform::ToFsPath(SaveDialog->selectedFiles().first()));
+    const QString path = ChoosePatternFile(true);
+    if (path.isEmpty()) return;
+    life::SaveField(Field, platform::ToFsPath(path));
     UpdateControls();
 }
 

@@ -15,7 +15,6 @@
 #include "Life.h"
 #include "Stroke.h"
 
-class QFileDialog;
 class QLabel;
 class QTimer;
 
@@ -39,15 +38,23 @@ class TfrmMain : public QMainWindow {
     int frameRate() const { return FrameRate; }
     const QImage& background() const { return Background; }
 
+    // The tool bar is a fixed part of the window: no menu offers to hide it.
+    QMenu* createPopupMenu() override { return nullptr; }
+
   protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void FormCreate();
     void FormShow();
     void ConnectCommands();
-    void CreateFileDialogs();
     void ApplyDesignSizes();
+    void FitFrameToDesignSize();
+    void SizePicture();
+    QString ChoosePatternFile(bool save);
 
     // Refreshing.
     void ShowField();
@@ -92,8 +99,6 @@ class TfrmMain : public QMainWindow {
 
     std::unique_ptr<Ui::TfrmMain> ui;
     QTimer* Timer = nullptr;
-    QFileDialog* OpenDialog = nullptr;
-    QFileDialog* SaveDialog = nullptr;
     QLabel* StatusText = nullptr;
 
     life::TCellField Field;
@@ -101,6 +106,10 @@ class TfrmMain : public QMainWindow {
     std::optional<fieldpicture::LiveCellPainter> CellPainter;
     std::array<hexgeom::PointD, life::CellCount> Centers{};
     int FrameRate = 10;
+
+    // The window's outer size, frame included, and the frame last allowed for.
+    QSize DesignSize;
+    QSize FrameAllowed{0, 0};
 
     QStringList Arguments;
     bool FirstShowDone = false;

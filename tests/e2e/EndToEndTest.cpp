@@ -2,11 +2,16 @@
 // key presses and mouse clicks through xdotool, checks on screenshots.
 #include <xcb/xcb.h>
 
+#include <map>
+#include <utility>
+
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "FieldPicture.h"
@@ -14,6 +19,139 @@
 #include "XServer.h"
 
 namespace {
+
+// A window manager just big enough to frame the program's windows: each is
+// put into a frame with a title strip above and a border round it.
+class FramingWindowManager {
+  public:
+    static constexpr int Border = 4, Title = 20;
+
+    FramingWindowManager() {
+        connection_ = xcb_connect(nullptr, nullptr);
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        const uint32_t mask =
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_void_cookie_t cookie =
+            xcb_change_window_attributes_checked(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
+        ok_ = !error;
+        free(error);
+        poll_.setInterval(5);
+        QObject::connect(&poll_, &QTimer::timeout, [this] { Handle(); });
+        poll_.start();
+    }
+    ~FramingWindowManager() { xcb_disconnect(connection_); }
+
+    bool ok() const { return ok_; }
+    // The frame round a client window, on the screen.
+    QRect FrameOf(xcb_window_t client) const {
+        const auto found = frames_.find(client);
+        if (found == frames_.end()) return {};
+        auto* reply = xcb_get_geometry_reply(connection_,
+                                             xcb_get_geometry(connection_, found->second), nullptr);
+        if (!reply) return {};
+        const QRect frame(reply->x, reply->y, reply->width, reply->height);
+        free(reply);
+        return frame;
+    }
+
+  private:
+    void Handle() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            switch (event->response_type & 0x7f) {
+                case XCB_MAP_REQUEST:
+                    Frame(reinterpret_cast<xcb_map_request_event_t*>(event)->window);
+                    break;
+                case XCB_CONFIGURE_REQUEST:
+                    Configure(*reinterpret_cast<xcb_configure_request_event_t*>(event));
+                    break;
+            }
+            free(event);
+        }
+        xcb_flush(connection_);
+    }
+
+    void Frame(xcb_window_t client) {
+        auto* geometry =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, client), nullptr);
+        if (!geometry) return;
+        const xcb_window_t frame = xcb_generate_id(connection_);
+        const uint32_t values[] = {
+            0x404040, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, frame, root_, geometry->x, geometry->y,
+                          geometry->width + 2 * Border, geometry->height + Title + Border, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+        free(geometry);
+        xcb_reparent_window(connection_, client, frame, Border, Title);
+        xcb_map_window(connection_, frame);
+        xcb_map_window(connection_, client);
+        frames_[client] = frame;
+        TellWhere(client);
+    }
+
+    // As window managers must: the client's place on the screen, after a change.
+    void TellWhere(xcb_window_t client) {
+        const xcb_window_t frame = frames_.at(client);
+        auto* f =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, frame), nullptr);
+        auto* c =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, client), nullptr);
+        if (f && c) {
+            xcb_configure_notify_event_t event{};
+            event.response_type = XCB_CONFIGURE_NOTIFY;
+            event.event = client;
+            event.window = client;
+            event.x = int16_t(f->x + Border);
+            event.y = int16_t(f->y + Title);
+            event.width = c->width;
+            event.height = c->height;
+            xcb_send_event(connection_, 0, client, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&event));
+        }
+        free(f);
+        free(c);
+    }
+
+    void Configure(const xcb_configure_request_event_t& request) {
+        const auto found = frames_.find(request.window);
+        if (found == frames_.end()) {  // not framed yet: as asked
+            QVector<uint32_t> values;
+            for (const auto& [bit, value] : {std::pair{XCB_CONFIG_WINDOW_X, uint32_t(request.x)},
+                                             {XCB_CONFIG_WINDOW_Y, uint32_t(request.y)},
+                                             {XCB_CONFIG_WINDOW_WIDTH, uint32_t(request.width)},
+                                             {XCB_CONFIG_WINDOW_HEIGHT, uint32_t(request.height)}})
+                if (request.value_mask & bit) values << value;
+            xcb_configure_window(connection_, request.window, request.value_mask & 0xF,
+                                 values.constData());
+            return;
+        }
+        // The client keeps its place in the frame; the frame follows its size.
+        auto* geometry = xcb_get_geometry_reply(
+            connection_, xcb_get_geometry(connection_, request.window), nullptr);
+        if (!geometry) return;
+        const uint32_t width =
+            request.value_mask & XCB_CONFIG_WINDOW_WIDTH ? request.width : geometry->width;
+        const uint32_t height =
+            request.value_mask & XCB_CONFIG_WINDOW_HEIGHT ? request.height : geometry->height;
+        free(geometry);
+        const uint32_t client[] = {Border, Title, width, height};
+        xcb_configure_window(connection_, request.window,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             client);
+        const uint32_t frame[] = {width + 2 * Border, height + Title + Border};
+        xcb_configure_window(connection_, found->second,
+                             XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, frame);
+        TellWhere(request.window);
+    }
+
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = 0;
+    bool ok_ = false;
+    QTimer poll_;
+    std::map<xcb_window_t, xcb_window_t> frames_;
+};
 
 QString Xdotool(const QStringList& arguments) {
     QProcess xdotool;
@@ -36,13 +174,15 @@ class EndToEndTest : public QObject {
     QString window;  // X window id
     QRect frame;     // the window on the screen
     QPoint origin;   // where picture pixel (8, 8), the first one shown, lies on the screen
+    QString scale;   // QT_SCALE_FACTOR for the program, if any
+    int k = 1;       // screen pixels per picture pixel, across and down
 
     QImage Screen() {
         return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
             QImage::Format_RGB32);
     }
 
-    QPoint OnScreen(int x, int y) const { return origin + QPoint(x - 8, y - 8); }
+    QPoint OnScreen(int x, int y) const { return origin + k * QPoint(x - 8, y - 8); }
     QPoint CellOnScreen(int c, int r) const {
         const auto centre = hexgeom::CellCenter(c, r);
         return OnScreen(int(centre.X), int(centre.Y));
@@ -54,11 +194,19 @@ class EndToEndTest : public QObject {
     // Cells wholly in view at the window's starting size.
     static constexpr int ViewCols = 26, ViewRows = 50;
 
-    void Start(const QStringList& arguments = {}) {
+    // `home`, when given, is the program's home and working folder.
+    void Start(const QStringList& arguments = {}, const QString& home = {}) {
         program = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+        if (!scale.isEmpty()) env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+        if (!home.isEmpty()) {
+            env.insert(QStringLiteral("HOME"), home);
+            for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+                env.remove(QString::fromLatin1(name));
+            program->setWorkingDirectory(home);
+        }
         program->setProcessEnvironment(env);
         program->start(QStringLiteral(TAMBRIS_EXE), arguments);
         QVERIFY(program->waitForStarted());
@@ -89,12 +237,12 @@ class EndToEndTest : public QObject {
     // The picture is found where the screen shows the empty grid's pixels from (8, 8) on.
     bool FindPicture() {
         const QImage screen = Screen();
-        for (int oy = 0; oy < 200; ++oy)
-            for (int ox = 0; ox < 40; ++ox) {
+        for (int oy = 0; oy < 200 * k; ++oy)
+            for (int ox = 0; ox < 40 * k; ++ox) {
                 bool same = true;
                 for (int y = 0; y < 60 && same; y += 3)
                     for (int x = 0; x < 90 && same; x += 5)
-                        same = screen.pixel(frame.x() + ox + x, frame.y() + oy + y) ==
+                        same = screen.pixel(frame.x() + ox + k * x, frame.y() + oy + k * y) ==
                                background.pixel(8 + x, 8 + y);
                 if (same) {
                     origin = frame.topLeft() + QPoint(ox, oy);
@@ -102,6 +250,22 @@ class EndToEndTest : public QObject {
                 }
             }
         return false;
+    }
+
+    QStringList VisibleWindows(const QStringList& more = {}) {
+        return Xdotool(QStringList{"search", "--onlyvisible", "--pid",
+                                   QString::number(program->processId())} +
+                       more)
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QStringList VisibleWindowsNamed(const QString& title) {
+        return VisibleWindows({"--all", "--name", QLatin1Char('^') + title + QLatin1Char('$')});
+    }
+
+    // Tool bar button `index` (0: "Очистить"), just above the picture.
+    QPoint ToolButtonOnScreen(int index) const {
+        const double scale = frame.width() / 696.0;
+        return QPoint(frame.x() + int((40 + 80 * index) * scale), origin.y() - int(14 * scale));
     }
 
     void Click(QPoint p) {
@@ -162,7 +326,11 @@ class EndToEndTest : public QObject {
     }
 
   private slots:
-    void init() { window.clear(); }
+    void init() {
+        window.clear();
+        scale.clear();
+        k = 1;
+    }
     void cleanup() {
         if (program && program->state() != QProcess::NotRunning) {
             program->kill();
@@ -237,9 +405,7 @@ class EndToEndTest : public QObject {
 
     void randomFillRunsOnF2StopsOnF4AndDelClears() {
         Start();
-        // "Случайно", the second button of the tool bar just above the picture.
-        const double scale = frame.width() / 696.0;
-        Click(QPoint(frame.x() + int(120 * scale), origin.y() - int(14 * scale)));
+        Click(ToolButtonOnScreen(1));
         QImage screen = Screen();
         int alive = 0;
         for (int c = 2; c <= ViewCols; ++c)
@@ -259,6 +425,108 @@ class EndToEndTest : public QObject {
 
         Key("Delete");
         QVERIFY(ShowsEmptyGrid(Screen()));
+        CtrlKey("x");
+        ExpectCleanExit();
+    }
+
+    // A name typed letter by letter, so that the name field proposes names,
+    // then Enter: afterwards the main window is the program's only window,
+    // and the run leaves nothing in its fresh home but the files it saved.
+    void typedFileNameLeavesNoWindowBehind_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("typed");    // one name for each use of the dialog
+        QTest::addColumn<QStringList>("written");  // the files the commands save
+        QTest::newRow("open") << 2 << "Открытие файла игры" << QStringList{"pair.tmb", "pair.tmb"}
+                              << QStringList{};
+        QTest::newRow("save") << 3 << "Сохранение игры" << QStringList{"pai", "pa"}
+                              << QStringList{"pa.tmb", "pai.tmb"};
+    }
+    void typedFileNameLeavesNoWindowBehind() {
+        QFETCH(int, button);
+        QFETCH(QString, title);
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, written);
+        QTemporaryDir home;
+        QVERIFY(
+            QFile::copy(QStringLiteral(TAMBRIS_PATTERNS "/pair.tmb"), home.filePath("pair.tmb")));
+        Start({}, home.path());
+        for (const QString& name : typed) {
+            Click(ToolButtonOnScreen(button));
+            QTRY_VERIFY_WITH_TIMEOUT(!VisibleWindowsNamed(title).isEmpty(), 5000);
+            Xdotool({"type", "--delay", "120", name});
+            QTest::qWait(300);
+            Key("Return");
+            QTRY_VERIFY_WITH_TIMEOUT(VisibleWindowsNamed(title).isEmpty(), 5000);
+            QTest::qWait(500);  // time for a stray popup to show
+            QCOMPARE(VisibleWindows().size(), 1);
+        }
+        if (written.isEmpty()) {
+            QCOMPARE(CellColour(Screen(), 10, 10), Purple);
+            QCOMPARE(CellColour(Screen(), 10, 12), Purple);
+        }
+        Xdotool({"windowfocus", "--sync", window});  // no window manager gives it back
+        CtrlKey("x");
+        ExpectCleanExit();
+        QStringList left;
+        QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) left << QDir(home.path()).relativeFilePath(it.next());
+        left.sort();
+        QStringList expected = written + QStringList{QStringLiteral("pair.tmb")};
+        expected.sort();
+        QCOMPARE(left.join(QStringLiteral(", ")), expected.join(QStringLiteral(", ")));
+    }
+
+    // At every scale each picture pixel is one whole block of k x k screen
+    // pixels, k the whole part of the scale, and clicks pick the cell shown.
+    void picturePixelsAreWholeBlocksAtEveryScale_data() {
+        QTest::addColumn<QString>("factor");
+        QTest::addColumn<int>("block");
+        QTest::newRow("1") << "1" << 1;
+        QTest::newRow("1.25") << "1.25" << 1;
+        QTest::newRow("1.5") << "1.5" << 1;
+        QTest::newRow("2") << "2" << 2;
+    }
+    void picturePixelsAreWholeBlocksAtEveryScale() {
+        QFETCH(QString, factor);
+        QFETCH(int, block);
+        scale = factor;
+        k = block;
+        Start();
+        if (QTest::currentTestFailed()) return;
+        const auto showsPicture = [&](const QImage& screen, const QImage& picture) {
+            for (int y = 8; y < 8 + 150; ++y)
+                for (int x = 8; x < 8 + 300; ++x)
+                    for (int j = 0; j < k; ++j)
+                        for (int i = 0; i < k; ++i)
+                            if (screen.pixel(OnScreen(x, y) + QPoint(i, j)) != picture.pixel(x, y))
+                                return false;
+            return true;
+        };
+        QVERIFY(showsPicture(Screen(), background));
+        const std::pair<int, int> cells[] = {{2, 3}, {10, 10}, {11, 11}, {12, 20}};
+        life::TCellField field;
+        for (const auto& [c, r] : cells) {
+            const auto centre = hexgeom::CellCenter(c, r);
+            Click(OnScreen(int(centre.X), int(centre.Y)) + QPoint((k - 1) / 2, (k - 1) / 2));
+            field(c, r) = 1;
+        }
+        QVERIFY(showsPicture(Screen(), fieldpicture::PaintLiveCellsByPolygon(background, field)));
+        CtrlKey("x");
+        ExpectCleanExit();
+    }
+
+    // Once a window manager has framed it, the window's outer size is the
+    // design size: 696 x 480 at 120 dpi, here at Xvfb's 96 dpi.
+    void outerSizeIsTheDesignSizeOnceFramed() {
+        FramingWindowManager manager;
+        QVERIFY(manager.ok());
+        Start();
+        if (QTest::currentTestFailed()) return;
+        QTRY_COMPARE_WITH_TIMEOUT(manager.FrameOf(window.toUInt()).size(), QSize(557, 384), 5000);
+        QVERIFY(frame.size() != QSize(557, 384));  // the window inside is smaller
+        Xdotool({"windowfocus", "--sync", window});
         CtrlKey("x");
         ExpectCleanExit();
     }

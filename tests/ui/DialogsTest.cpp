@@ -2,6 +2,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 
 #include "OptionsForm.h"
@@ -96,7 +97,7 @@ class DialogsTest : public QObject {
         WithDialog("actOptions", [&](QDialog* d) {
             TypeInto(Spin(d, "seContinueLifeMin"), QStringLiteral("4"));
             TypeInto(Spin(d, "seContinueLifeMax"), QStringLiteral("2"));
-            auto report = AnswerMessageBox(d);
+            auto report = AnswerMessageBox();
             Press(d, "btnOK");
             QVERIFY(report->shown);
             QCOMPARE(report->title, QStringLiteral("Tambris"));
@@ -111,14 +112,18 @@ class DialogsTest : public QObject {
         QCOMPARE(life::ContinueLifeMin, 4);
         QCOMPARE(life::ContinueLifeMax, 4);
         QCOMPARE(life::BornCount, 2);
-        QCOMPARE(StatusText(window.get()), StatusFor(4, 4, 2));  // shown at once
+        QCOMPARE(StatusText(window.get()),
+                 QStringLiteral(
+                     "Продолжение жизни от 4 до 4, зарождение при 2 соседей"));  // shown at once
     }
 
     void equalBoundsAndAnyBirthCountAreAccepted() {
         SetRules(5, 5, 1);
-        QCOMPARE(StatusText(window.get()), StatusFor(5, 5, 1));
+        QCOMPARE(StatusText(window.get()),
+                 QStringLiteral("Продолжение жизни от 5 до 5, зарождение при 1 соседей"));
         SetRules(1, 6, 6);
-        QCOMPARE(StatusText(window.get()), StatusFor(1, 6, 6));
+        QCOMPARE(StatusText(window.get()),
+                 QStringLiteral("Продолжение жизни от 1 до 6, зарождение при 6 соседей"));
     }
 
     void valuesTypedOutsideTheRangeArePulledIn() {
@@ -128,14 +133,16 @@ class DialogsTest : public QObject {
             TypeInto(Spin(d, "seBornCount"), QStringLiteral("-"));    // not an integer: the minimum
             QTest::keyClick(Spin(d, "seBornCount"), Qt::Key_Return);  // OK by Enter, focus stays
         });
-        QCOMPARE(StatusText(window.get()), StatusFor(1, 6, 1));
+        QCOMPARE(StatusText(window.get()),
+                 QStringLiteral("Продолжение жизни от 1 до 6, зарождение при 1 соседей"));
     }
 
     void rulesFromAFileShowClampedAndOkStoresThem() {
         const QString path = WriteFile(dir, QStringLiteral("wild.tmb"), "0 9 7\r\n10 10\r\n");
         window.reset();
         window = ShowMainWindow({QStringLiteral("tambris"), path});
-        QCOMPARE(StatusText(window.get()), StatusFor(0, 9, 7));
+        QCOMPARE(StatusText(window.get()),
+                 QStringLiteral("Продолжение жизни от 0 до 9, зарождение при 7 соседей"));
         WithDialog("actOptions", [&](QDialog* d) {
             QCOMPARE(Spin(d, "seContinueLifeMin")->value(), 1);
             QCOMPARE(Spin(d, "seContinueLifeMax")->value(), 6);
@@ -156,7 +163,8 @@ class DialogsTest : public QObject {
             });
             QCOMPARE(life::ContinueLifeMin, 3);
             QCOMPARE(life::BornCount, 2);
-            QCOMPARE(StatusText(window.get()), StatusFor(3, 3, 2));
+            QCOMPARE(StatusText(window.get()),
+                     QStringLiteral("Продолжение жизни от 3 до 3, зарождение при 2 соседей"));
         }
     }
 
@@ -228,20 +236,62 @@ class DialogsTest : public QObject {
     void changingTheSpeedWhileRunningKeepsTheRun() {
         Action(window.get(), "actRandom")->trigger();
         Action(window.get(), "actStart")->trigger();
+        QSignalSpy ticks(Timer(), &QTimer::timeout);
         const life::TCellField before = window->field();
         WithDialog("actTime", [&](QDialog* d) {
-            // The field goes on evolving behind the dialog.
-            QTRY_VERIFY_WITH_TIMEOUT(window->field() != before, 2000);
+            QTRY_VERIFY(ticks.count() >= 2);  // the run goes on behind the dialog
+            QVERIFY(window->field() != before);
             QTest::mouseClick(d->findChildren<QRadioButton*>()[0], Qt::LeftButton);
             Press(d, "btnOk");
         });
         QVERIFY(Timer()->isActive());
         QCOMPARE(Timer()->interval(), 20);
+        QVERIFY(Timer()->remainingTime() <= 20);  // in force at once, not after the next tick
         QVERIFY(Action(window.get(), "actStop")->isEnabled());
         QVERIFY(!Action(window.get(), "actStep")->isEnabled());
-        const life::TCellField after = window->field();
-        QTRY_VERIFY_WITH_TIMEOUT(window->field() != after, 1000);
+        ticks.clear();
+        QTRY_VERIFY(ticks.count() >= 2);
         Action(window.get(), "actStop")->trigger();
+    }
+
+    // Enter presses the focused button, and OK from anywhere else.
+    void enterPressesTheFocusedButtonElseOk_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("rules, Отмена") << "actOptions"
+                                       << "btnCancel" << false;
+        QTest::newRow("rules, OK") << "actOptions"
+                                   << "btnOK" << true;
+        QTest::newRow("rules, a field") << "actOptions"
+                                        << "seContinueLifeMin" << true;
+        QTest::newRow("speed, Отмена") << "actTime"
+                                       << "btnCancel" << false;
+        QTest::newRow("speed, OK") << "actTime"
+                                   << "btnOk" << true;
+        QTest::newRow("speed, an item") << "actTime"
+                                        << "rbSpeed20" << true;
+    }
+    void enterPressesTheFocusedButtonElseOk() {
+        QFETCH(QString, command);
+        QFETCH(QString, focus);
+        QFETCH(bool, applied);
+        const bool rules = command == QLatin1String("actOptions");
+        WithDialog(qPrintable(command), [&](QDialog* d) {
+            if (rules)
+                TypeInto(Spin(d, "seBornCount"), QStringLiteral("5"));
+            else
+                QTest::mouseClick(d->findChild<QRadioButton*>(QStringLiteral("rbSpeed50")),
+                                  Qt::LeftButton);
+            auto* target = d->findChild<QWidget*>(focus);
+            target->setFocus();
+            QTRY_VERIFY(target->hasFocus());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        if (rules)
+            QCOMPARE(life::BornCount, applied ? 5 : 2);
+        else
+            QCOMPARE(Timer()->interval(), applied ? 20 : 100);
     }
 
     void unknownRateSelectsTheMiddleItem() {

@@ -1,7 +1,12 @@
 // The main window driven through its real actions, keys, mouse and dialogs.
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QListView>
+#include <QMenuBar>
+#include <QProcess>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "FieldImage.h"
@@ -10,25 +15,6 @@
 using namespace uitest;
 
 namespace {
-
-struct Cell {
-    int c, r;
-};
-
-// The nearest centre in scan order, by exact integer arithmetic.
-Cell NearestCell(int x, int y) {
-    long best = 195;
-    Cell found{0, 0};
-    for (int c = 1; c <= life::CellCols; ++c)
-        for (int r = 1; r <= life::CellRows; ++r) {
-            const long dx = 18 * (c - 1) + (r % 2 ? 0 : 9) + 6 - x, dy = 5 * (r - 1) - y;
-            if (dx * dx + dy * dy < best) {
-                best = dx * dx + dy * dy;
-                found = {c, r};
-            }
-        }
-    return found;
-}
 
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
@@ -69,6 +55,15 @@ class MainFormTest : public QObject {
         return fieldpicture::PaintLiveCellsByPolygon(window->background(), window->field());
     }
 
+    // The classes of the program's visible top-level widgets but the main window.
+    QString OtherVisibleWindows() const {
+        QStringList others;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget != window.get())
+                others << QString::fromLatin1(widget->metaObject()->className());
+        return others.join(QStringLiteral(", "));
+    }
+
     // Sent as real press and release events; QTest::mouseClick would take
     // (0, 0) for "the widget's centre".
     void Click(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
@@ -83,20 +78,20 @@ class MainFormTest : public QObject {
     void ChooseFile(const QString& path, std::function<void()> command,
                     bool confirmOverwrite = false) {
         std::shared_ptr<SeenBox> confirmation;
-        if (confirmOverwrite)
-            confirmation = AnswerMessageBox(
-                window->findChild<QFileDialog*>(QStringLiteral("SaveDialog")), QMessageBox::Yes);
-        WhenModalAppears([=](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (!dialog) return;
-            dialog->setDirectory(QFileInfo(path).path());
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            name->clear();
-            QTest::keyClicks(name, QFileInfo(path).fileName());
-            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-            for (QAbstractButton* button : buttons->buttons())
-                if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) button->click();
-        });
+        if (confirmOverwrite) confirmation = AnswerMessageBox(QMessageBox::Yes);
+        WhenModalAppears(
+            [=](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                dialog->setDirectory(QFileInfo(path).path());
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                name->clear();
+                QTest::keyClicks(name, QFileInfo(path).fileName());
+                auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                for (QAbstractButton* button : buttons->buttons())
+                    if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                        button->click();
+            },
+            Is<QFileDialog>);
         command();
         if (confirmation) QVERIFY(confirmation->shown);
     }
@@ -113,7 +108,8 @@ class MainFormTest : public QObject {
 
     void startsStoppedWithEmptyFieldAndDefaultRules() {
         QCOMPARE(window->windowTitle(), QStringLiteral("Тамбрис"));
-        QCOMPARE(StatusText(window.get()), StatusFor(3, 3, 2));
+        QCOMPARE(StatusText(window.get()),
+                 QStringLiteral("Продолжение жизни от 3 до 3, зарождение при 2 соседей"));
         QCOMPARE(window->frameRate(), 10);
         auto* timer = window->findChild<QTimer*>(QStringLiteral("Timer"));
         QVERIFY(!timer->isActive());
@@ -121,6 +117,7 @@ class MainFormTest : public QObject {
         QCOMPARE(img->size(), QSize(1080, 675));
         QCOMPARE(img->pos(), QPoint(-8, -8));
         QCOMPARE(img->picture(), window->background());
+        QCOMPARE(window->background(), fieldpicture::MakeBackground(life::TCellField{}));
         QCOMPARE(life::LiveCellCount(window->field()), 0);
     }
 
@@ -144,6 +141,35 @@ class MainFormTest : public QObject {
             for (int i = 0; i < 7; ++i)
                 QCOMPARE(Button(buttons[i])->isEnabled(), running == (i == 5));
         }
+    }
+
+    // Right-clicks where Qt's main window would offer to hide the tool bar.
+    void noMenuHidesOrMovesTheToolBar() {
+        auto* toolBar = window->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+        QVERIFY(!toolBar->isMovable());
+        QVERIFY(!toolBar->isFloatable());
+        const QList<QWidget*> targets = {window->menuBar(), toolBar, Button("ToolButton1"),
+                                         window->findChild<QWidget*>(QStringLiteral("Splitter2"))};
+        for (QWidget* target : targets) {
+            QString popup = QStringLiteral("none");
+            QTimer::singleShot(0, window.get(), [&] {  // also runs inside a menu's own loop
+                if (QWidget* menu = QApplication::activePopupWidget()) {
+                    popup = QString::fromLatin1(menu->metaObject()->className());
+                    menu->close();
+                }
+            });
+            const QPoint at = target->mapTo(window.get(), QPoint(2, target->height() - 3));
+            QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
+            QCoreApplication::processEvents();
+            QCOMPARE(popup, QStringLiteral("none"));
+            QVERIFY(toolBar->isVisible());
+        }
+    }
+
+    void outerSizeIsTheDesignSize() {
+        // 696 x 480 at 120 dpi, on the offscreen screen's 96 dpi, frame included.
+        QTRY_COMPARE(window->frameGeometry().size(), QSize(557, 384));
+        QVERIFY(window->size() != window->frameGeometry().size());
     }
 
     void shortcutsBelongToTheirCommands() {
@@ -173,17 +199,33 @@ class MainFormTest : public QObject {
         QCOMPARE(img->picture(), window->background());
     }
 
+    // Each tick of the timer is one generation; ticks are driven by hand
+    // here, and the real timer is seen to deliver them.
     void runAdvancesOnTheTimerUntilStopped() {
+        auto* timer = window->findChild<QTimer*>(QStringLiteral("Timer"));
         Click(177, 45);  // (10, 10) and (10, 12): a period-2 pair
         Click(177, 55);
         Action(window.get(), "actStart")->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(CellsOf(window->field()), QStringLiteral("10 11, 11 11"), 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(CellsOf(window->field()), QStringLiteral("10 10, 10 12"), 2000);
-        QCOMPARE(StatusText(window.get()), StatusFor(3, 3, 2));
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 100);
+        QVERIFY(!timer->isSingleShot());
+        timer->stop();  // from here on, one tick at a time
+        const QString expected[] = {"10 11, 11 11", "10 10, 10 12", "10 11, 11 11"};
+        for (const QString& cells : expected) {
+            QMetaObject::invokeMethod(timer, "timeout");
+            QCOMPARE(CellsOf(window->field()), cells);
+            QCOMPARE(img->picture(), ExpectedPicture());
+        }
+        QCOMPARE(
+            StatusText(window.get()),
+            QStringLiteral(
+                "Продолжение жизни от 3 до 3, зарождение при 2 соседей"));  // ticks do not refresh
+                                                                            // the controls
+        timer->start();
+        QSignalSpy ticks(timer, &QTimer::timeout);
+        QTRY_VERIFY(ticks.count() >= 2);
         Action(window.get(), "actStop")->trigger();
-        const life::TCellField stopped = window->field();
-        QTest::qWait(350);
-        QVERIFY(window->field() == stopped);
+        QVERIFY(!timer->isActive());
         QCOMPARE(img->picture(), ExpectedPicture());
     }
 
@@ -206,48 +248,50 @@ class MainFormTest : public QObject {
         QTRY_VERIFY(!window->isVisible());
     }
 
-    void clickTogglesTheNearestCell() {
+    // Real presses on the picture, on a fresh field; which cell is picked
+    // everywhere is checked on the pure picking in the picture tests.
+    void clickPicksTheNearestCell_data() {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("cells");
+        const int left = Qt::LeftButton;
+        QTest::newRow("centre of 10 10") << QPoint(177, 45) << left << "10 10";
+        QTest::newRow("tie with 10 12: the earlier") << QPoint(177, 50) << left << "10 10";
+        QTest::newRow("just past that tie") << QPoint(177, 51) << left << "10 12";
+        QTest::newRow("tie of 11 9 with 11 11") << QPoint(186, 45) << left << "11 9";
+        QTest::newRow("top left corner") << QPoint(0, 0) << left << "1 1";
+        QTest::newRow("top right corner") << QPoint(1079, 0) << left << "60 2";
+        QTest::newRow("bottom left corner") << QPoint(0, 674) << left << "1 135";
+        QTest::newRow("farthest from any centre") << QPoint(1079, 674) << left << "60 134";
+        QTest::newRow("off the picture") << QPoint(-20, 300) << left << "";
+        QTest::newRow("right button") << QPoint(177, 45) << int(Qt::RightButton) << "28 60";
+        QTest::newRow("middle button") << QPoint(177, 45) << int(Qt::MiddleButton) << "28 60";
+    }
+    void clickPicksTheNearestCell() {
+        QFETCH(QPoint, at);
+        QFETCH(int, button);
+        QFETCH(QString, cells);
+        if (button != Qt::LeftButton) Click(500, 300);  // a picture of its own, to see it kept
+        const QImage before = img->picture();
+        Click(at.x(), at.y(), Qt::MouseButton(button));
+        QCOMPARE(CellsOf(window->field()), cells);
+        QCOMPARE(img->picture(), ExpectedPicture());
+        if (button != Qt::LeftButton) QVERIFY(img->picture().constBits() == before.constBits());
+    }
+
+    void secondClickTogglesBack() {
         Click(177, 45);
-        QCOMPARE(CellsOf(window->field()), QStringLiteral("10 10"));
         QCOMPARE(img->picture().pixel(177, 45), qRgb(128, 0, 128));
         Click(177, 45);
         QCOMPARE(CellsOf(window->field()), QString());
         QCOMPARE(img->picture(), window->background());
-        Click(177, 50);  // halfway to (10, 12): the earlier cell wins
-        QCOMPARE(CellsOf(window->field()), QStringLiteral("10 10"));
-        Click(0, 0);
-        QCOMPARE(CellsOf(window->field()), QStringLiteral("1 1, 10 10"));
-        Click(1079, 674);  // the farthest point from any centre
-        QCOMPARE(CellsOf(window->field()), QStringLiteral("1 1, 10 10, 60 134"));
     }
 
-    void rightClickAndClickWhileRunningChangeNothing() {
-        Click(177, 45, Qt::RightButton);
-        QCOMPARE(life::LiveCellCount(window->field()), 0);
-        QCOMPARE(img->picture(), window->background());
-
+    void clickWhileRunningChangesNothing() {
         Action(window.get(), "actStart")->trigger();
         Click(500, 300);
         QCOMPARE(life::LiveCellCount(window->field()), 0);
         Action(window.get(), "actStop")->trigger();
-    }
-
-    void everyPointOfThePictureTogglesExactlyOneCell() {
-        for (int y = 0; y < 675; y += 4) {
-            for (int x = (y * 7) % 11; x < 1080; x += 11) {
-                const life::TCellField before = window->field();
-                Click(x, y);
-                const Cell expected = NearestCell(x, y);
-                QVERIFY(expected.c > 0);
-                int changed = 0;
-                for (int i = 0; i < life::CellCount; ++i)
-                    changed += before.bytes[i] != window->field().bytes[i];
-                QCOMPARE(changed, 1);
-                QVERIFY2(before(expected.c, expected.r) != window->field()(expected.c, expected.r),
-                         qPrintable(QStringLiteral("%1 %2").arg(x).arg(y)));
-            }
-        }
-        QCOMPARE(img->picture(), ExpectedPicture());
     }
 
     void saveThenOpenGivesBackFieldAndRules() {
@@ -262,14 +306,15 @@ class MainFormTest : public QObject {
         ChooseFile(base, [&] { Action(window.get(), "actSave")->trigger(); });
         const QString path = base + QStringLiteral(".tmb");  // the default suffix was added
         QCOMPARE(ReadAll(path), QByteArray("2 3 5\r\n1 1\r\n10 10\r\n60 134\r\n"));
-        QCOMPARE(StatusText(window.get()), StatusFor(2, 3, 5));
+        QCOMPARE(StatusText(window.get()),
+                 QStringLiteral("Продолжение жизни от 2 до 3, зарождение при 5 соседей"));
 
         // Saving over it asks first.
         Click(500, 300);
         ChooseFile(
             base + QStringLiteral(".tmb"), [&] { Action(window.get(), "actSave")->trigger(); },
             true);
-        QCOMPARE(ReadAll(path), QByteArray::fromStdString(life::FormatPattern(window->field())));
+        QCOMPARE(ReadAll(path), QByteArray("2 3 5\r\n1 1\r\n10 10\r\n28 60\r\n60 134\r\n"));
 
         Click(500, 300);
         ResetEngineState();
@@ -279,38 +324,174 @@ class MainFormTest : public QObject {
         QVERIFY(window->field() != saved);  // the second save holds one more cell...
         Click(500, 300);
         QVERIFY(window->field() == saved);  // ...which a click takes away again
-        QCOMPARE(StatusText(window.get()), StatusFor(2, 3, 5));
+        QCOMPARE(StatusText(window.get()),
+                 QStringLiteral("Продолжение жизни от 2 до 3, зарождение при 5 соседей"));
     }
 
-    void cancellingTheFileDialogsDoesNothing() {
+    void fileDialogsAsDesignedAndCancelledDoNothing_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("escape");  // else the "Отмена" button
+        QTest::newRow("open, Esc") << "actOpen"
+                                   << "Открытие файла игры" << true;
+        QTest::newRow("open, Отмена") << "actOpen"
+                                      << "Открытие файла игры" << false;
+        QTest::newRow("save, Esc") << "actSave"
+                                   << "Сохранение игры" << true;
+        QTest::newRow("save, Отмена") << "actSave"
+                                      << "Сохранение игры" << false;
+    }
+    void fileDialogsAsDesignedAndCancelledDoNothing() {
+        QFETCH(QString, command);
+        QFETCH(QString, title);
+        QFETCH(bool, escape);
         Click(177, 45);
-        for (const char* command : {"actOpen", "actSave"}) {
-            WhenModalAppears([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
-            Action(window.get(), command)->trigger();
-            QCOMPARE(CellsOf(window->field()), QStringLiteral("10 10"));
+        bool reached = false;
+        WhenModalAppears(
+            [&](QWidget* modal) {
+                reached = true;
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                QCOMPARE(dialog->windowTitle(), title);
+                QCOMPARE(dialog->nameFilters(),
+                         QStringList({"Файлы игры Тамбрис (*.tmb)", "Все файлы (*)"}));
+                QCOMPARE(dialog->selectedNameFilter(),
+                         QStringLiteral("Файлы игры Тамбрис (*.tmb)"));
+                QCOMPARE(dialog->defaultSuffix(), QStringLiteral("tmb"));
+                if (escape) {
+                    QTest::keyClick(modal->windowHandle(), Qt::Key_Escape);
+                } else {
+                    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                    QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+                }
+            },
+            Is<QFileDialog>);
+        Action(window.get(), qPrintable(command))->trigger();
+        QVERIFY(reached);
+        QCOMPARE(CellsOf(window->field()), QStringLiteral("10 10"));
+        QVERIFY(!window->findChild<QFileDialog*>());  // freed with its command
+        QCoreApplication::processEvents();
+        QCOMPARE(OtherVisibleWindows(), QString());
+    }
+
+    // Under "Все файлы" every file shows, also names without a dot.
+    void allFilesListsEveryName_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("open") << "actOpen";
+        QTest::newRow("save") << "actSave";
+    }
+    void allFilesListsEveryName() {
+        QFETCH(QString, command);
+        QTemporaryDir folder;
+        for (const char* name : {"README", "glider", "pair.tmb", "notes.txt"})
+            WriteFile(folder, QString::fromLatin1(name), "3 3 2\n");
+        const auto names = [](QListView* list) {
+            QStringList found;
+            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+                found << list->model()->index(row, 0, list->rootIndex()).data().toString();
+            found.sort();
+            return found.join(QStringLiteral(", "));
+        };
+        bool reached = false;
+        WhenModalAppears(
+            [&](QWidget* modal) {
+                reached = true;
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                dialog->setDirectory(folder.path());
+                auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+                QTRY_COMPARE(names(list), QStringLiteral("pair.tmb"));
+                auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                types->setFocus();
+                QTest::keyClick(types, Qt::Key_Down);
+                QCOMPARE(types->currentText(), QStringLiteral("Все файлы (*)"));
+                QTRY_COMPARE(names(list), QStringLiteral("README, glider, notes.txt, pair.tmb"));
+                dialog->reject();
+            },
+            Is<QFileDialog>);
+        Action(window.get(), qPrintable(command))->trigger();
+        QVERIFY(reached);
+    }
+
+    void saveRefusesAMissingFolderAndStaysOpen() {
+        auto box = AnswerMessageBox();
+        bool stayed = false;
+        WhenModalAppears(
+            [&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                dialog->setDirectory(dir.path());
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                name->clear();
+                QTest::keyClicks(name, QStringLiteral("nosuch/drawn"));
+                QTest::keyClick(name, Qt::Key_Return);
+                stayed = dialog->isVisible();
+                dialog->reject();
+            },
+            Is<QFileDialog>);
+        Action(window.get(), "actSave")->trigger();
+        QVERIFY(box->shown);
+        QVERIFY(stayed);
+        QCOMPARE(box->icon, QMessageBox::Warning);
+        QCOMPARE(box->text, QDir::toNativeSeparators(dir.filePath(QStringLiteral("nosuch"))) +
+                                QStringLiteral("\nDirectory not found.\nPlease verify the "
+                                               "correct directory name was given."));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("nosuch"))));
+    }
+
+    // Letter by letter, so that the name field proposes names, then Enter.
+    void typedFileNameLeavesOnlyTheMainWindow_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("open") << "actOpen"
+                              << "pair.tmb";
+        QTest::newRow("save") << "actSave"
+                              << "pai";
+    }
+    void typedFileNameLeavesOnlyTheMainWindow() {
+        QFETCH(QString, command);
+        QFETCH(QString, typed);
+        QFile::remove(dir.filePath(QStringLiteral("pair.tmb")));
+        QVERIFY(QFile::copy(QStringLiteral(TAMBRIS_PATTERNS "/pair.tmb"),
+                            dir.filePath(QStringLiteral("pair.tmb"))));
+        for (int round = 0; round < 2; ++round) {  // the second time finds nothing left over
+            bool proposed = false;
+            WhenModalAppears(
+                [&](QWidget* modal) {
+                    // Sent to the dialog's window, so that they go where the
+                    // system would send them: to the popup while it shows.
+                    qobject_cast<QFileDialog*>(modal)->setDirectory(dir.path());
+                    QWindow* dialog = modal->windowHandle();
+                    for (const QChar ch : typed) {
+                        QTest::keyClick(dialog, ch.toLatin1());
+                        QTest::qWait(100);  // the folder is read in the background
+                        proposed = proposed || QApplication::activePopupWidget();
+                    }
+                    QTest::keyClick(dialog, Qt::Key_Return);
+                },
+                Is<QFileDialog>);
+            Action(window.get(), qPrintable(command))->trigger();
+            QVERIFY(proposed);
+            QCoreApplication::processEvents();
+            QCOMPARE(OtherVisibleWindows(), QString());
+            if (command == QLatin1String("actSave")) {
+                QVERIFY(QFile::remove(dir.filePath(typed + QStringLiteral(".tmb"))));
+            } else {
+                QCOMPARE(CellsOf(window->field()), QStringLiteral("10 10, 10 12"));
+                Action(window.get(), "actClear")->trigger();
+            }
         }
-        QCOMPARE(window->findChild<QFileDialog*>(QStringLiteral("OpenDialog"))->windowTitle(),
-                 QStringLiteral("Открытие файла игры"));
-        QCOMPARE(window->findChild<QFileDialog*>(QStringLiteral("SaveDialog"))->windowTitle(),
-                 QStringLiteral("Сохранение игры"));
-        const QStringList filters = {QStringLiteral("Файлы игры Тамбрис (*.tmb)"),
-                                     QStringLiteral("Все файлы (*.*)")};
-        QCOMPARE(window->findChild<QFileDialog*>(QStringLiteral("OpenDialog"))->nameFilters(),
-                 filters);
     }
 
     void openWithCellsBeyondTheFieldWarnsOnceThenShowsTheRest() {
         const QString path =
             WriteFile(dir, QStringLiteral("outside.tmb"), "2 3 1\n61 5\n5 136\n70 70\n10 10\n");
-        auto warning =
-            AnswerMessageBox(window->findChild<QFileDialog*>(QStringLiteral("OpenDialog")));
+        auto warning = AnswerMessageBox();
         ChooseFile(path, [&] { Action(window.get(), "actOpen")->trigger(); });
         QVERIFY(warning->shown);
         QCOMPARE(warning->icon, QMessageBox::Warning);
         QCOMPARE(warning->buttons, 1);
         QCOMPARE(warning->text, QString::fromUtf8(life::DroppedCellsWarning));
         QCOMPARE(CellsOf(window->field()), QStringLiteral("10 10"));
-        QCOMPARE(StatusText(window.get()), StatusFor(2, 3, 1));
+        QCOMPARE(StatusText(window.get()),
+                 QStringLiteral("Продолжение жизни от 2 до 3, зарождение при 1 соседей"));
         QCOMPARE(img->picture(), ExpectedPicture());
     }
 
@@ -323,8 +504,7 @@ class MainFormTest : public QObject {
         const life::TCellField field = window->field();
         const QImage picture = img->picture();
 
-        auto report =
-            AnswerMessageBox(window->findChild<QFileDialog*>(QStringLiteral("OpenDialog")));
+        auto report = AnswerMessageBox();
         ChooseFile(bad, [&] { Action(window.get(), "actOpen")->trigger(); });
         QVERIFY(report->shown);
         QCOMPARE(report->title, QStringLiteral("Tambris"));
@@ -332,7 +512,8 @@ class MainFormTest : public QObject {
         QCOMPARE(report->text, QStringLiteral("Invalid numeric input."));
         QVERIFY(window->field() == field);
         QCOMPARE(img->picture(), picture);
-        QCOMPARE(StatusText(window.get()), StatusFor(2, 4, 1));
+        QCOMPARE(StatusText(window.get()),
+                 QStringLiteral("Продолжение жизни от 2 до 4, зарождение при 1 соседей"));
         QCOMPARE(life::ContinueLifeMin, 2);
     }
 
@@ -348,19 +529,37 @@ class MainFormTest : public QObject {
                  QStringLiteral("Вызов справки невозможен.\nФайл \"%1\" не найден.").arg(path));
     }
 
+    // Runs in a copy of this test program, in a folder of its own that holds
+    // the help file: nothing is ever written beside the test program itself.
     void presentHelpFileGoesToTheDesktopAsAFileUrl() {
+        if (!qEnvironmentVariableIsSet("TAMBRIS_TEST_HELP_COPY")) {
+            QTemporaryDir folder;
+            const QFileInfo self(QCoreApplication::applicationFilePath());
+            const QString copy = folder.filePath(self.fileName());
+            QVERIFY(QFile::copy(self.filePath(), copy));
+            WriteFile(folder, QStringLiteral("Tambris.chm"), "");
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TAMBRIS_TEST_HELP_COPY"), QStringLiteral("1"));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(copy, {QString::fromLatin1(QTest::currentTestFunction())});
+            QVERIFY(child.waitForFinished(120000));
+            const QByteArray output = child.readAll();
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                     output.constData());
+            QVERIFY(output.contains("Totals: 3 passed, 0 failed"));
+            return;
+        }
         const QString path = QCoreApplication::applicationDirPath() + "/Tambris.chm";
-        QFile help(path);
-        QVERIFY(help.open(QIODevice::WriteOnly));
-        help.close();
+        QVERIFY(QFile::exists(path));
         UrlCatcher catcher;  // stands where the desktop's handler for file URLs would
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
         auto box = AnswerMessageBox();
         Action(window.get(), "actHelp")->trigger();
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QFile::remove(path);
         QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(path)});
-        QTest::qWait(100);
+        QCoreApplication::processEvents();
         QVERIFY(!box->shown);
     }
 
@@ -383,15 +582,19 @@ class MainFormTest : public QObject {
         QTest::addColumn<QString>("cells");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("existing pattern") << QByteArray("2 3 1\r\n10 10\r\n10 12\r\n")
-                                          << "10 10, 10 12" << StatusFor(2, 3, 1) << QString();
+        QTest::newRow("existing pattern")
+            << QByteArray("2 3 1\r\n10 10\r\n10 12\r\n") << "10 10, 10 12"
+            << QStringLiteral("Продолжение жизни от 2 до 3, зарождение при 1 соседей") << QString();
         QTest::newRow("missing file")
-            << QByteArray() << QString() << StatusFor(3, 3, 2) << QString();
+            << QByteArray() << QString()
+            << QStringLiteral("Продолжение жизни от 3 до 3, зарождение при 2 соседей") << QString();
         QTest::newRow("cells beyond the field")
-            << QByteArray("3 3 2\n61 5\n10 10\n") << "10 10" << StatusFor(3, 3, 2)
+            << QByteArray("3 3 2\n61 5\n10 10\n") << "10 10"
+            << QStringLiteral("Продолжение жизни от 3 до 3, зарождение при 2 соседей")
             << QString::fromUtf8(life::DroppedCellsWarning);
         QTest::newRow("unreadable number")
-            << QByteArray("3 3 2\n10 10\n1 ?\n") << QString() << StatusFor(3, 3, 2)
+            << QByteArray("3 3 2\n10 10\n1 ?\n") << QString()
+            << QStringLiteral("Продолжение жизни от 3 до 3, зарождение при 2 соседей")
             << QStringLiteral("Invalid numeric input.");
     }
     void commandLine() {

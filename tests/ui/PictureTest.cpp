@@ -1,6 +1,8 @@
 // The field picture: geometry, the pixels that matter, and the fast painter
 // against one polygon per live cell.
 #include <QtTest>
+#include <algorithm>
+#include <array>
 #include <random>
 
 #include "FieldPicture.h"
@@ -56,6 +58,42 @@ class PictureTest : public QObject {
         QCOMPARE(QPoint(v6.x, v6.y), firstVertex);  // the polygon closes on vertex 0
         const auto p = hexgeom::CellCenter(c, r);
         QCOMPARE(QPointF(p.X, p.Y), centre);
+    }
+
+    // Picking, on every pixel of the picture and a margin round it, against
+    // its definition: the first centre in scan order at the least squared
+    // distance, if below 195. Only centres within 14 pixels can be below, so
+    // the definition is evaluated over those, in exact integers.
+    void pickingFollowsItsDefinitionOnEveryPixel() {
+        std::array<hexgeom::PointD, life::CellCount> centres{};
+        for (int c = 1; c <= life::CellCols; ++c)
+            for (int r = 1; r <= life::CellRows; ++r) {
+                const int x = 18 * (c - 1) + (r % 2 == 0 ? 9 : 0) + 6, y = 5 * (r - 1);
+                centres[life::CellIndex(c, r)] = {double(x), double(y)};
+            }
+        long mismatches = 0, unpicked = 0;
+        for (int y = -15; y < 675 + 15; ++y)
+            for (int x = -15; x < 1080 + 15; ++x) {
+                long best = 195;
+                hexgeom::CellRef expected;
+                for (int c = std::max(1, (x - 29) / 18); c <= std::min(60, (x + 18) / 18 + 1); ++c)
+                    for (int r = std::max(1, (y - 14) / 5); r <= std::min(135, (y + 14) / 5 + 2);
+                         ++r) {
+                        const long dx = 18 * (c - 1) + (r % 2 == 0 ? 9 : 0) + 6 - x;
+                        const long dy = 5 * (r - 1) - y;
+                        if (dx * dx + dy * dy < best) {
+                            best = dx * dx + dy * dy;
+                            expected = {c, r};
+                        }
+                    }
+                const bool inside = x >= 0 && x < 1080 && y >= 0 && y < 675;
+                if (inside && expected.c == 0) ++unpicked;
+                if (!(hexgeom::PickCell(centres, x, y) == expected)) {
+                    if (++mismatches < 5) qWarning() << "picked wrongly at" << x << y;
+                }
+            }
+        QCOMPARE(mismatches, 0);
+        QCOMPARE(unpicked, 0);  // every pixel of the picture picks a cell
     }
 
     void cellOneOnePolygon() {

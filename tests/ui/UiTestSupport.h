@@ -1,6 +1,6 @@
 // Driving the real window from tests: answering modal dialogs and message
-// boxes as a user would (from a timer, while they run), fresh rules, and
-// pattern files in a temporary folder.
+// boxes as a user would (from a timer, while they run, and never leaving one
+// open), fresh rules, and pattern files in a temporary folder.
 #pragma once
 
 #include <QAbstractButton>
@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,27 +24,85 @@
 
 namespace uitest {
 
-// Calls `answer` with the next modal widget that is not `current` (a dialog
-// already open), once it is shown; gives up after ten seconds, or as soon as
-// `wanted` says so.
+// Rejects a dialog, or closes another modal widget.
+inline void CloseModal(QWidget* modal) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+}
+
+// Closes the modal widget an answer was given if it is still open when the
+// guard goes out of scope, and fails the test then. A failing check inside
+// an answer returns early; without the guard the test would wait for ever.
+class CloseIfLeftOpen {
+  public:
+    explicit CloseIfLeftOpen(QWidget* modal) : modal_(modal) {}
+    CloseIfLeftOpen(const CloseIfLeftOpen&) = delete;
+    CloseIfLeftOpen& operator=(const CloseIfLeftOpen&) = delete;
+    ~CloseIfLeftOpen() {
+        if (!modal_ || !modal_->isVisible()) return;
+        if (!QTest::currentTestFailed())
+            QTest::qFail(qPrintable(QStringLiteral("%1 was left open").arg(modal_->windowTitle())),
+                         __FILE__, __LINE__);
+        CloseModal(modal_);
+    }
+
+  private:
+    QPointer<QWidget> modal_;
+};
+
+// The last resort: a modal widget that stays on top for ten seconds, which no
+// answer in these tests takes, fails the test and is closed.
+inline void WatchForStuckModals() {
+    static QPointer<QTimer> watch;
+    if (watch) return;
+    watch = new QTimer(qApp);
+    auto seen = std::make_shared<QPointer<QWidget>>();
+    auto since = std::make_shared<QElapsedTimer>();
+    QObject::connect(watch, &QTimer::timeout, watch, [seen, since] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != *seen) {
+            *seen = modal;
+            since->start();
+        } else if (modal && since->elapsed() > 10000) {
+            QTest::qFail(qPrintable(QStringLiteral("%1 stayed open").arg(modal->windowTitle())),
+                         __FILE__, __LINE__);
+            CloseModal(modal);
+        }
+    });
+    watch->start(200);
+}
+
+// Calls `answer` with the next visible modal widget that `accepts` takes,
+// once it is shown, and closes it afterwards if the answer did not. Gives up
+// after ten seconds, or as soon as `waiting` says so.
 inline void WhenModalAppears(
-    std::function<void(QWidget*)> answer, QWidget* current = nullptr,
-    std::function<bool()> wanted = [] { return true; }) {
+    std::function<void(QWidget*)> answer,
+    std::function<bool(QWidget*)> accepts = [](QWidget*) { return true; },
+    std::function<bool()> waiting = [] { return true; }) {
+    WatchForStuckModals();
     auto* poll = new QTimer(qApp);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     QObject::connect(poll, &QTimer::timeout, poll, [=] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != current && modal->isVisible()) {
+        if (modal && modal->isVisible() && accepts(modal)) {
             poll->stop();
             poll->deleteLater();
+            CloseIfLeftOpen guard(modal);
             answer(modal);
-        } else if (clock->elapsed() > 10000 || !wanted()) {
+        } else if (clock->elapsed() > 10000 || !waiting()) {
             poll->stop();
             poll->deleteLater();
         }
     });
     poll->start(10);
+}
+
+template <class Widget>
+bool Is(QWidget* widget) {
+    return qobject_cast<Widget*>(widget) != nullptr;
 }
 
 struct SeenBox {
@@ -57,7 +116,7 @@ struct SeenBox {
 // Presses `answer` (by default the default button) on the next message box
 // and records it; stops waiting once the record is dropped.
 inline std::shared_ptr<SeenBox> AnswerMessageBox(
-    QWidget* current = nullptr, QMessageBox::StandardButton answer = QMessageBox::NoButton) {
+    QMessageBox::StandardButton answer = QMessageBox::NoButton) {
     auto seen = std::make_shared<SeenBox>();
     std::weak_ptr<SeenBox> record = seen;
     WhenModalAppears(
@@ -65,7 +124,6 @@ inline std::shared_ptr<SeenBox> AnswerMessageBox(
             const auto seen = record.lock();
             if (!seen) return;
             auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box) return;
             seen->shown = true;
             seen->title = box->windowTitle();
             seen->text = box->text();
@@ -77,7 +135,7 @@ inline std::shared_ptr<SeenBox> AnswerMessageBox(
                 box->defaultButton() ? box->defaultButton()->click()
                                      : box->buttons().first()->click();
         },
-        current, [record] { return !record.expired(); });
+        Is<QMessageBox>, [record] { return !record.expired(); });
     return seen;
 }
 
@@ -101,13 +159,6 @@ inline QAction* Action(QWidget* window, const char* name) {
 
 inline QString StatusText(QWidget* window) {
     return window->findChild<QLabel*>(QStringLiteral("StatusText"))->text();
-}
-
-inline QString StatusFor(int min, int max, int born) {
-    return QStringLiteral("Продолжение жизни от %1 до %2, зарождение при %3 соседей")
-        .arg(min)
-        .arg(max)
-        .arg(born);
 }
 
 // Types into the line edit of a spin box as a user would: select all, type.
