@@ -171,14 +171,14 @@ class OddFilesWindowTest : public QObject {
         QCOMPARE(boxes.last().title, QStringLiteral("Tambris"));
         QCOMPARE(boxes.last().text, QStringLiteral("File access denied."));
         QCOMPARE(CellsOf(window->field()), QStringLiteral("10 10"));
-        QCOMPARE(StatusText(window.get()), StatusFor(2, 4, 1));
+        QCOMPARE(StatusText(window.get()), QStringLiteral("Продолжение жизни от 2 до 4, зарождение при 1 соседей"));
         QVERIFY(IsFifo(dir.filePath(QStringLiteral("fifo.tmb"))));
 
         // Still working: the next file opens as any other.
         const QString next = WriteFile(dir, QStringLiteral("next.tmb"), "3 3 2\r\n20 20\r\n");
         QVERIFY(Run("actOpen", next, window.get()).isEmpty());
         QCOMPARE(CellsOf(window->field()), QStringLiteral("20 20"));
-        QCOMPARE(StatusText(window.get()), StatusFor(3, 3, 2));
+        QCOMPARE(StatusText(window.get()), QStringLiteral("Продолжение жизни от 3 до 3, зарождение при 2 соседей"));
     }
 };
 
