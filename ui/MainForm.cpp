@@ -192,7 +192,6 @@ void TfrmMain::FormCreate() {
     CalcCenters();
     life::ClearField(Field);
     Background = MakeBackground(Field);
-    CellPainter.emplace(Background);
     ShowField();
     UpdateControls();
 }
@@ -296,6 +295,8 @@ QImage TfrmMain::MakeBackground(const life::TCellField& field) const {
 QImage TfrmMain::MakeFieldPicture(const life::TCellField& field) const {
     // An empty field shows the background itself, shared rather than copied.
     if (life::LiveCellCount(field) == 0) return Background;
+    // Made at the first live cell, not at start: an empty field never needs it.
+    if (!CellPainter) CellPainter.emplace(Background);
     return CellPainter->MakeFieldPicture(field);
 }
 

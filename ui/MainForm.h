@@ -103,7 +103,7 @@ class TfrmMain : public QMainWindow {
 
     life::TCellField Field;
     QImage Background;
-    std::optional<fieldpicture::LiveCellPainter> CellPainter;
+    mutable std::optional<fieldpicture::LiveCellPainter> CellPainter;
     std::array<hexgeom::PointD, life::CellCount> Centers{};
     int FrameRate = 10;
 
