@@ -9,27 +9,11 @@
 
 #include "Life.h"
 
+#include "CliRun.h"
+
+using namespace clitest;
+
 namespace {
-
-struct Run {
-    int status = -1;
-    QByteArray out, err;
-};
-
-Run Cli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(TAMBRIS_CLI), arguments);
-    Run run;
-    if (!process.waitForFinished(120000)) return run;
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-QString Pattern(const char* name) {
-    return QStringLiteral(TAMBRIS_PATTERNS "/") + QString::fromLatin1(name);
-}
 
 // "key: value" lines.
 QMap<QString, QString> Lines(const QByteArray& text) {
@@ -39,11 +23,6 @@ QMap<QString, QString> Lines(const QByteArray& text) {
         keys.insert(line.left(colon), line.mid(colon + 2));
     }
     return keys;
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The field after n single steps, as the engine writes it.

@@ -9,28 +9,11 @@
 #include "AtlasLayout.h"
 #include "Life.h"
 
+#include "CliRun.h"
+
+using namespace clitest;
+
 namespace {
-
-struct Run {
-    int status = -1;
-    QByteArray out, err;
-};
-
-Run Cli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(TAMBRIS_CLI), arguments);
-    Run run;
-    if (!process.waitForFinished(300000)) return run;
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void WriteAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);

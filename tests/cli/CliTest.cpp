@@ -7,32 +7,11 @@
 #include "FieldPicture.h"
 #include "Life.h"
 
+#include "CliRun.h"
+
+using namespace clitest;
+
 namespace {
-
-struct Run {
-    int status = -1;
-    QByteArray out, err;
-};
-
-Run Cli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(TAMBRIS_CLI), arguments);
-    Run run;
-    if (!process.waitForFinished(60000)) return run;
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QString Pattern(const char* name) {
-    return QStringLiteral(TAMBRIS_PATTERNS "/") + QString::fromLatin1(name);
-}
 
 // What the engine itself makes of a file advanced n generations.
 QByteArray Expected(const QString& path, int n) {

@@ -11,39 +11,19 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include "CliRun.h"
+
+using clitest::Execute;
+using clitest::Hung;
+using clitest::Pattern;
+using clitest::ReadAll;
+using clitest::Run;
+
 namespace {
 
-constexpr int Hung = -2;
-
-struct Run {
-    int status = -1;  // the exit code; -1 when killed by a signal, Hung when we ended it
-    QByteArray out, err;
-};
-
-Run Cli(const QStringList& arguments, std::function<void()> inChild = {}) {
-    QProcess process;
-    if (inChild) process.setChildProcessModifier(inChild);
-    process.start(QStringLiteral(TAMBRIS_CLI), arguments);
-    Run run;
-    if (!process.waitForFinished(20000)) {
-        process.kill();
-        process.waitForFinished();
-        run.status = Hung;
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-QString Pattern(const char* name) {
-    return QStringLiteral(TAMBRIS_PATTERNS "/") + QString::fromLatin1(name);
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+// Runs the tool; one still running after a generous while counts as hung.
+Run Cli(const QStringList& arguments, const std::function<void()>& inChild = {}) {
+    return Execute(QStringLiteral(TAMBRIS_CLI), arguments, {}, 20000, inChild);
 }
 
 // The tool's own last word; Qt may warn before it when a picture is made.

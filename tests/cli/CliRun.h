@@ -1,0 +1,63 @@
+// Running the real batch tool from a test, and reading what it wrote.
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace clitest {
+
+// The status of a run that had not ended in time and was killed.
+inline constexpr int Hung = -2;
+
+struct Run {
+    int status = -1;  // the exit code; -1 when killed by a signal, Hung when the test ended it
+    QByteArray out, err;
+};
+
+// Runs `program` with `input` on its standard input. A run that has not ended
+// within `timeoutMs` is killed, so a hang fails the test instead of stopping it.
+inline Run Execute(const QString& program, const QStringList& arguments,
+                   const QByteArray& input = {}, int timeoutMs = 300000,
+                   const std::function<void()>& inChild = {}) {
+    QProcess process;
+    if (inChild) process.setChildProcessModifier(inChild);
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    Run run;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        run.status = Hung;
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+#ifdef TAMBRIS_CLI
+inline Run Cli(const QStringList& arguments, const QByteArray& input = {}) {
+    return Execute(QStringLiteral(TAMBRIS_CLI), arguments, input);
+}
+#endif
+
+#ifdef TAMBRIS_PATTERNS
+// A sample pattern file of the tests.
+inline QString Pattern(const char* name) {
+    return QStringLiteral(TAMBRIS_PATTERNS "/") + QString::fromLatin1(name);
+}
+#endif
+
+// The whole file, or nothing when it cannot be read.
+inline QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace clitest
