@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "ByteSources.h"
 #include "FileIo.h"
 #include "Rules.h"
 
@@ -15,31 +16,6 @@ namespace {
 
 constexpr std::size_t MaxTokenLength = 32;
 constexpr int EndOfText = -1;
-
-class MemorySource final : public ByteSource {
-  public:
-    explicit MemorySource(std::string_view text) : text_(text) {}
-    std::size_t Read(unsigned char* buffer, std::size_t capacity) override {
-        const std::size_t count = std::min(capacity, text_.size());
-        std::memcpy(buffer, text_.data(), count);
-        text_.remove_prefix(count);
-        return count;
-    }
-
-  private:
-    std::string_view text_;
-};
-
-class FileSource final : public ByteSource {
-  public:
-    explicit FileSource(const std::filesystem::path& path) : file_(path) {}
-    std::size_t Read(unsigned char* buffer, std::size_t capacity) override {
-        return file_.Read(buffer, capacity);
-    }
-
-  private:
-    InputFile file_;
-};
 
 // Characters one at a time from a buffered source.
 class TextReader {

@@ -9,6 +9,8 @@
 #include <limits>
 #include <vector>
 
+#include "ByteSources.h"
+
 namespace life {
 
 namespace {
@@ -289,31 +291,6 @@ GollyCell Placement(const std::vector<GollyCell>& cells, const std::optional<Gol
     }
     return {tx, (u + tx) / 2};
 }
-
-class FileSource final : public ByteSource {
-  public:
-    explicit FileSource(const std::filesystem::path& path) : file_(path) {}
-    std::size_t Read(unsigned char* buffer, std::size_t capacity) override {
-        return file_.Read(buffer, capacity);
-    }
-
-  private:
-    InputFile file_;
-};
-
-class MemorySource final : public ByteSource {
-  public:
-    explicit MemorySource(std::string_view text) : text_(text) {}
-    std::size_t Read(unsigned char* buffer, std::size_t capacity) override {
-        const std::size_t count = std::min(capacity, text_.size());
-        if (count != 0) std::memcpy(buffer, text_.data(), count);
-        text_.remove_prefix(count);
-        return count;
-    }
-
-  private:
-    std::string_view text_;
-};
 
 // Appends the tokens of the runs, breaking lines before they grow too long.
 class RunWriter {
