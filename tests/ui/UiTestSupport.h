@@ -86,15 +86,19 @@ inline void WhenModalAppears(
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     QObject::connect(poll, &QTimer::timeout, poll, [=] {
+        // Asked first, so that a wait the test has dropped never takes the
+        // modal widget meant for a later one.
+        if (clock->elapsed() > 10000 || !waiting()) {
+            poll->stop();
+            poll->deleteLater();
+            return;
+        }
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && modal->isVisible() && accepts(modal)) {
             poll->stop();
             poll->deleteLater();
             CloseIfLeftOpen guard(modal);
             answer(modal);
-        } else if (clock->elapsed() > 10000 || !waiting()) {
-            poll->stop();
-            poll->deleteLater();
         }
     });
     poll->start(10);
