@@ -40,25 +40,13 @@ FirstPass RunToLimit(const RowBits& start, const RuleTable& rules, std::uint64_t
         pass.digests.push_back(MeasureRows(start).digest);
     }
     RowsRun run(start, rules);
-    RowBits tortoise = start;
-    std::uint64_t power = 1, distance = 0;
+    CycleWatch watch(start);
     while (run.Generation() < limit) {
         run.Step();
-        ++distance;
-        // Equal states give equal digests: only a state whose digest matches
-        // needs comparing in full.
         const RowsMeasure measure = MeasureRows(run.State());
         populations.Add(measure.live);
-        if (run.State() == tortoise) {
-            pass.period = distance;
-            return pass;
-        }
+        if ((pass.period = watch.Observe(run.State())) != 0) return pass;
         if (keepDigests) pass.digests.push_back(measure.digest);
-        if (distance == power) {
-            tortoise = run.State();
-            power *= 2;
-            distance = 0;
-        }
     }
     pass.last = run.State();
     return pass;
@@ -76,7 +64,8 @@ std::uint64_t PeriodEndingAtLimit(const RowBits& start, const RuleTable& rules, 
         for (std::uint64_t j = 0; j < limit; ++j)
             if (pass.digests[j] == last) latest = j, any = true;
         if (!any) return 0;
-        // Digests can collide: compare the candidates in full on one replay.
+        // Equal states have equal digests, but digests can collide: compare
+        // the candidates in full on one replay.
         std::uint64_t period = 0;
         RowsRun replay(start, rules);
         for (std::uint64_t j = 0; j <= latest; ++j) {

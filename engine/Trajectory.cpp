@@ -4,23 +4,12 @@ namespace life {
 
 void FastForwardRows(RowBits& bits, std::uint64_t generations, const RuleTable& rules) {
     RowsRun run(bits, rules);
-    // Brent: the tortoise waits at the hare's place, and moves up to it each
-    // time the distance between them reaches the next power of two. Once the
-    // tortoise is inside the cycle, the hare meets it within one period, and
-    // the first meeting is at the least period.
-    RowBits tortoise = bits;
-    std::uint64_t power = 1, distance = 0;
+    CycleWatch watch(bits);
     while (run.Generation() < generations) {
         run.Step();
-        ++distance;
-        if (run.State() == tortoise) {
-            run.Step((generations - run.Generation()) % distance);
+        if (const std::uint64_t period = watch.Observe(run.State())) {
+            run.Step((generations - run.Generation()) % period);
             break;
-        }
-        if (distance == power) {
-            tortoise = run.State();
-            power *= 2;
-            distance = 0;
         }
     }
     bits = run.State();

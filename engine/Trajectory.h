@@ -33,6 +33,33 @@ class RowsRun {
     std::uint64_t generation_ = 0;
 };
 
+// Brent's watch over a run: the tortoise waits at one state and moves up to
+// the hare each time the distance between them reaches the next power of
+// two. Once the tortoise is inside the cycle the hare meets it within one
+// period, and the first meeting is at the least period. Keeps one state.
+class CycleWatch {
+  public:
+    explicit CycleWatch(const RowBits& start) : tortoise_(start) {}
+
+    // Called with each new state of the run, in order; the least period at
+    // the first return to the tortoise's state, else 0.
+    std::uint64_t Observe(const RowBits& state) {
+        ++distance_;
+        if (state == tortoise_) return distance_;
+        if (distance_ == power_) {
+            tortoise_ = state;
+            power_ *= 2;
+            distance_ = 0;
+        }
+        return 0;
+    }
+
+  private:
+    RowBits tortoise_;
+    std::uint64_t power_ = 1;
+    std::uint64_t distance_ = 0;
+};
+
 // Advances `bits` by exactly `generations` steps. Once a state repeats, the
 // whole cycles left are skipped and only the remainder is stepped; the cost
 // is then at most about four times the generations up to the repeat. Memory
