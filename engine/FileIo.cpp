@@ -398,20 +398,18 @@ void ReplaceFileContents(const std::filesystem::path& path, std::string_view con
     // Decided before anything is opened: opening a device or FIFO can wait or act.
     if (!IsRegular(info)) ThrowIoError(IsFolder(info) ? EISDIR : EACCES);
 
-    Descriptor file = OpenForWriting(path, info);
-    FileStat opened;
-    if (StatOf(file.Get(), opened) != 0) ThrowIoError(LastError());
+    Descriptor file = OpenForWriting(path, info);  // checked to be the file `info` describes
 
     // Replaced as a whole where we can: a failure part way then leaves the old
     // file as it was.
     const std::filesystem::path target = FinalTarget(path);
     FileStat named;
-    if (LinkCount(target, opened) == 1 && StatOf(target, named) == 0 && SameFile(named, opened)) {
+    if (LinkCount(target, info) == 1 && StatOf(target, named) == 0 && SameFile(named, info)) {
         ScratchFile scratch;
         const int created = scratch.Create(target);
         if (created != 0 && !MayNotChangeFolder(created)) ThrowIoError(created);
         if (created == 0) {
-            CopyAttributes(file.Get(), scratch.Get(), opened);
+            CopyAttributes(file.Get(), scratch.Get(), info);
             scratch.Write(contents);
             file.Reset(-1);  // Windows renames nothing over an open file
             const int moved = scratch.MoveOver(target);

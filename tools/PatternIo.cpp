@@ -21,17 +21,10 @@ void LoadPattern(life::TCellField& field, const std::string& path) {
 }
 
 void WritePattern(const life::TCellField& field, const std::optional<std::string>& out) {
-    if (out) {
+    if (out)
         life::SaveField(field, FsPath(*out));
-        return;
-    }
-    const std::string text = life::FormatPattern(field);
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);  // keep CR LF as written
-#endif
-    errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-        throw life::FileError(life::IoErrorText(errno != 0 ? errno : EIO));
+    else
+        WriteOutput(std::nullopt, life::FormatPattern(field));
 }
 
 void WriteFile(const std::string& out, std::string_view bytes) {
@@ -44,11 +37,12 @@ void WriteOutput(const std::optional<std::string>& out, std::string_view bytes) 
         return;
     }
 #ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);  // keep CR LF as written
 #endif
+    errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
         std::fflush(stdout) != 0)
-        throw life::FileError(life::IoErrorText(errno));
+        throw life::FileError(life::IoErrorText(errno != 0 ? errno : EIO));
 }
 
 }  // namespace cli
