@@ -42,7 +42,7 @@ std::string PngBytes(const QImage& image, int quality = -1) {
 
 std::string FieldPicture(const life::TCellField& field) {
     const auto app = OffscreenApplication<QGuiApplication>();
-    const fieldpicture::LiveCellPainter painter(fieldpicture::MakeBackground(life::TCellField{}));
+    const fieldpicture::LiveCellPainter painter(fieldpicture::MakeEmptyGrid());
     return PngBytes(painter.MakeFieldPicture(field));
 }
 
@@ -136,7 +136,7 @@ QRect ToQRect(const atlas::Rect& r) {
 
 std::string Sheet(const AtlasSheet& sheet) {
     const auto app = OffscreenApplication<QGuiApplication>();
-    const fieldpicture::LiveCellPainter painter(fieldpicture::MakeBackground(life::TCellField{}));
+    const fieldpicture::LiveCellPainter painter(fieldpicture::MakeEmptyGrid());
     const int count = static_cast<int>(sheet.tiles.size());
 
     // The pictures side by side: each thread paints and scales its own images.

@@ -78,6 +78,54 @@ QImage MakeBackground(const life::TCellField& field) {
     return picture;
 }
 
+// Inside the frame the empty grid repeats in tiles of one column by two rows
+// (18 x 10 pixels): the inner tiles are copies of one, drawn once; only the
+// cells that reach a tile on the picture's edge are drawn in place, over the
+// frame, in the same order as MakeBackground draws them.
+QImage MakeEmptyGrid() {
+    constexpr int TileW = 18, TileH = 10;
+    constexpr int LastTileCol = hexgeom::PictureWidth / TileW - 1;                 // 59
+    constexpr int LastTileRow = (hexgeom::PictureHeight + TileH - 1) / TileH - 1;  // 67
+
+    QImage picture(hexgeom::PictureWidth, hexgeom::PictureHeight, QImage::Format_RGB32);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(OutlinePen(hexgeom::Black));
+        painter.setBrush(Colour(hexgeom::MoneyGreen));
+        painter.drawRect(0, 0, hexgeom::PictureWidth - 1, hexgeom::PictureHeight - 1);
+        PreparePainter(painter);
+        // Tile (i, j) is reached by columns i and i + 1 and rows 2 j to 2 j + 3.
+        for (int c = 1; c <= life::CellCols; ++c)
+            for (int r = 1; r <= life::CellRows; ++r)
+                if (c == 1 || c >= LastTileCol || r <= 3 || r >= 2 * LastTileRow)
+                    DrawCellPolygon(painter, c, r);
+    }
+
+    // Inner tile (5, 5), from the cells that reach it, on scratch ground big
+    // enough to hold them whole.
+    constexpr int ScratchX = 64, ScratchY = 32;
+    QImage scratch(56, 40, QImage::Format_RGB32);
+    scratch.fill(Colour(hexgeom::MoneyGreen));
+    {
+        QPainter painter(&scratch);
+        PreparePainter(painter);
+        painter.setBrush(Colour(hexgeom::MoneyGreen));
+        painter.translate(-ScratchX, -ScratchY);
+        for (int c = 5; c <= 6; ++c)
+            for (int r = 10; r <= 13; ++r) DrawCellPolygon(painter, c, r);
+    }
+    const int tileX = 5 * TileW - ScratchX, tileY = 5 * TileH - ScratchY;
+    for (int j = 1; j < LastTileRow; ++j)
+        for (int y = 0; y < TileH; ++y) {
+            const QRgb* from =
+                reinterpret_cast<const QRgb*>(scratch.constScanLine(tileY + y)) + tileX;
+            QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(j * TileH + y));
+            for (int i = 1; i < LastTileCol; ++i) std::copy(from, from + TileW, line + i * TileW);
+        }
+    return picture;
+}
+
 QImage PaintLiveCellsByPolygon(const QImage& background, const life::TCellField& field) {
     QImage picture = background.copy();
     QPainter painter(&picture);

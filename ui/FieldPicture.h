@@ -14,6 +14,10 @@ namespace fieldpicture {
 // one-pixel black frame around the money-green ground.
 QImage MakeBackground(const life::TCellField& field);
 
+// MakeBackground of an empty field, pixel for pixel, in a small part of the
+// time: one inner tile is drawn and copied.
+QImage MakeEmptyGrid();
+
 // Draws cell (c, r)'s hexagon with the painter's current pen and brush.
 void DrawCellPolygon(QPainter& painter, int c, int r);
 

@@ -6,10 +6,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
-#include <algorithm>
 
 #include "Accessibility.h"
 #include "DesignScale.h"
@@ -64,60 +62,6 @@ class PatternFileDialog : public QFileDialog {
         QFileDialog::accept();
     }
 };
-
-// The empty grid exactly as fieldpicture::MakeBackground draws it, in a
-// small part of the time, for a quicker start. Inside the frame the grid repeats
-// with tiles of one column by two rows (18 x 10 pixels): the inner tiles are
-// copies of one, drawn once; only the cells that reach a tile on the
-// picture's edge are drawn in place, over the frame, in the same order.
-QImage MakeEmptyGrid() {
-    using namespace hexgeom;
-    constexpr int TileW = 18, TileH = 10;
-    constexpr int LastTileCol = PictureWidth / TileW - 1;                 // 59
-    constexpr int LastTileRow = (PictureHeight + TileH - 1) / TileH - 1;  // 67
-    const auto prepare = [](QPainter& painter) {
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(QPen(QColor::fromRgb(Green), 1));
-        painter.setBrush(QColor::fromRgb(MoneyGreen));
-    };
-
-    QImage picture(PictureWidth, PictureHeight, QImage::Format_RGB32);
-    {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(QPen(QColor::fromRgb(Black), 1));
-        painter.setBrush(QColor::fromRgb(MoneyGreen));
-        painter.drawRect(0, 0, PictureWidth - 1, PictureHeight - 1);
-        prepare(painter);
-        // Tile (i, j) is reached by columns i and i + 1 and rows 2 j to 2 j + 3.
-        for (int c = 1; c <= life::CellCols; ++c)
-            for (int r = 1; r <= life::CellRows; ++r)
-                if (c == 1 || c >= LastTileCol || r <= 3 || r >= 2 * LastTileRow)
-                    fieldpicture::DrawCellPolygon(painter, c, r);
-    }
-
-    // Inner tile (5, 5), from the cells that reach it, on scratch ground big
-    // enough to hold them whole.
-    constexpr int ScratchX = 64, ScratchY = 32;
-    QImage scratch(56, 40, QImage::Format_RGB32);
-    scratch.fill(QColor::fromRgb(MoneyGreen));
-    {
-        QPainter painter(&scratch);
-        prepare(painter);
-        painter.translate(-ScratchX, -ScratchY);
-        for (int c = 5; c <= 6; ++c)
-            for (int r = 10; r <= 13; ++r) fieldpicture::DrawCellPolygon(painter, c, r);
-    }
-    const int tileX = 5 * TileW - ScratchX, tileY = 5 * TileH - ScratchY;
-    for (int j = 1; j < LastTileRow; ++j)
-        for (int y = 0; y < TileH; ++y) {
-            const QRgb* from =
-                reinterpret_cast<const QRgb*>(scratch.constScanLine(tileY + y)) + tileX;
-            QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(j * TileH + y));
-            for (int i = 1; i < LastTileCol; ++i) std::copy(from, from + TileW, line + i * TileW);
-        }
-    return picture;
-}
 
 }  // namespace
 
@@ -289,7 +233,8 @@ void TfrmMain::CalcCenters() {
 }
 
 QImage TfrmMain::MakeBackground(const life::TCellField& field) const {
-    return life::LiveCellCount(field) == 0 ? MakeEmptyGrid() : fieldpicture::MakeBackground(field);
+    return life::LiveCellCount(field) == 0 ? fieldpicture::MakeEmptyGrid()
+                                           : fieldpicture::MakeBackground(field);
 }
 
 QImage TfrmMain::MakeFieldPicture(const life::TCellField& field) const {

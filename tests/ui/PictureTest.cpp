@@ -147,6 +147,8 @@ class PictureTest : public QObject {
                  background_);
     }
 
+    void emptyGridIsTheEmptyBackground() { QCOMPARE(fieldpicture::MakeEmptyGrid(), background_); }
+
     void backgroundShowsTheFieldItIsMadeFrom() {
         const life::TCellField field = FieldWith({{10, 10}, {60, 134}});
         QCOMPARE(fieldpicture::MakeBackground(field),
