@@ -8,8 +8,7 @@ namespace {
 
 int Random(const ParsedCommand& cmd) {
     const std::uint64_t nth = cmd.Number("--nth", 1, 1, MaxRandomField);
-    life::TCellField field;
-    for (std::uint64_t i = 0; i < nth; ++i) life::RandomField(field);
+    const life::TCellField field = NthRandomField(nth);
     life::ContinueLifeMin = life::DefaultContinueLifeMin;
     life::ContinueLifeMax = life::DefaultContinueLifeMax;
     life::BornCount = life::DefaultBornCount;
