@@ -78,14 +78,19 @@ QImage MakeBackground(const life::TCellField& field) {
     return picture;
 }
 
-// Inside the frame the empty grid repeats in tiles of one column by two rows
-// (18 x 10 pixels): the inner tiles are copies of one, drawn once; only the
-// cells that reach a tile on the picture's edge are drawn in place, over the
-// frame, in the same order as MakeBackground draws them.
+// The empty grid repeats in tiles of one column by two rows (18 x 10 pixels),
+// and so does each of its edges: inside the frame every tile is a copy of
+// one inner tile, and along each edge a copy of one edge tile. Only the
+// corner tiles and one tile per edge are drawn in place, by the cells that
+// reach them, over the frame and in the same order as MakeBackground draws.
 QImage MakeEmptyGrid() {
-    constexpr int TileW = 18, TileH = 10;
-    constexpr int LastTileCol = hexgeom::PictureWidth / TileW - 1;                 // 59
-    constexpr int LastTileRow = (hexgeom::PictureHeight + TileH - 1) / TileH - 1;  // 67
+    constexpr int LastTileCol = TileCols - 1;  // 59
+    constexpr int LastTileRow = TileRows - 1;  // 67, five rows high
+    constexpr int Model = 5;                   // the edge tiles drawn: (0, 5), (5, 0), ...
+    const auto drawn = [](int i, int j) {
+        const bool edgeCol = i == 0 || i == LastTileCol, edgeRow = j == 0 || j == LastTileRow;
+        return (edgeCol && (edgeRow || j == Model)) || (edgeRow && i == Model);
+    };
 
     QImage picture(hexgeom::PictureWidth, hexgeom::PictureHeight, QImage::Format_RGB32);
     {
@@ -95,11 +100,15 @@ QImage MakeEmptyGrid() {
         painter.setBrush(Colour(hexgeom::MoneyGreen));
         painter.drawRect(0, 0, hexgeom::PictureWidth - 1, hexgeom::PictureHeight - 1);
         PreparePainter(painter);
-        // Tile (i, j) is reached by columns i and i + 1 and rows 2 j to 2 j + 3.
+        // Cell (c, r) reaches tiles c - 1 and c, rows (r - 3) / 2 to r / 2 rounded inwards.
         for (int c = 1; c <= life::CellCols; ++c)
-            for (int r = 1; r <= life::CellRows; ++r)
-                if (c == 1 || c >= LastTileCol || r <= 3 || r >= 2 * LastTileRow)
-                    DrawCellPolygon(painter, c, r);
+            for (int r = 1; r <= life::CellRows; ++r) {
+                bool reaches = false;
+                for (int i = c - 1; i <= c; ++i)
+                    for (int j = (r - 2) / 2; j <= r / 2; ++j)
+                        reaches = reaches || (2 * j + 3 >= r && drawn(i, j));
+                if (reaches) DrawCellPolygon(painter, c, r);
+            }
     }
 
     // Inner tile (5, 5), from the cells that reach it, on scratch ground big
@@ -115,14 +124,32 @@ QImage MakeEmptyGrid() {
         for (int c = 5; c <= 6; ++c)
             for (int r = 10; r <= 13; ++r) DrawCellPolygon(painter, c, r);
     }
-    const int tileX = 5 * TileW - ScratchX, tileY = 5 * TileH - ScratchY;
-    for (int j = 1; j < LastTileRow; ++j)
-        for (int y = 0; y < TileH; ++y) {
-            const QRgb* from =
-                reinterpret_cast<const QRgb*>(scratch.constScanLine(tileY + y)) + tileX;
-            QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(j * TileH + y));
-            for (int i = 1; i < LastTileCol; ++i) std::copy(from, from + TileW, line + i * TileW);
-        }
+
+    const auto copyTile = [&picture](const QRgb* from, qsizetype fromStride, int i, int j) {
+        const int height = std::min(TileHeight, hexgeom::PictureHeight - j * TileHeight);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(picture.scanLine(j * TileHeight + y) + i * TileWidth * 4,
+                        reinterpret_cast<const uchar*>(from) + y * fromStride,
+                        TileWidth * sizeof(QRgb));
+    };
+    const qsizetype stride = picture.bytesPerLine();
+    const auto tileAt = [&picture](int i, int j) {
+        return reinterpret_cast<const QRgb*>(picture.constScanLine(j * TileHeight)) +
+               i * TileWidth;
+    };
+    const QRgb* inner = reinterpret_cast<const QRgb*>(scratch.constScanLine(5 * TileHeight - ScratchY)) +
+                        (5 * TileWidth - ScratchX);
+    for (int j = 1; j < LastTileRow; ++j) {
+        for (int i = 1; i < LastTileCol; ++i) copyTile(inner, scratch.bytesPerLine(), i, j);
+        if (j == Model) continue;
+        copyTile(tileAt(0, Model), stride, 0, j);
+        copyTile(tileAt(LastTileCol, Model), stride, LastTileCol, j);
+    }
+    for (int i = 1; i < LastTileCol; ++i) {
+        if (i == Model) continue;
+        copyTile(tileAt(Model, 0), stride, i, 0);
+        copyTile(tileAt(Model, LastTileRow), stride, i, LastTileRow);
+    }
     return picture;
 }
 
