@@ -78,83 +78,108 @@ QImage MakeBackground(const life::TCellField& field) {
     return picture;
 }
 
-// The empty grid repeats in tiles of one column by two rows (18 x 10 pixels),
-// and so does each of its edges: inside the frame every tile is a copy of
-// one inner tile, and along each edge a copy of one edge tile. Only the
-// corner tiles and one tile per edge are drawn in place, by the cells that
-// reach them, over the frame and in the same order as MakeBackground draws.
-QImage MakeEmptyGrid() {
-    constexpr int LastTileCol = TileCols - 1;  // 59
-    constexpr int LastTileRow = TileRows - 1;  // 67, five rows high
-    constexpr int Model = 5;                   // the edge tiles drawn: (0, 5), (5, 0), ...
-    const auto drawn = [](int i, int j) {
-        const bool edgeCol = i == 0 || i == LastTileCol, edgeRow = j == 0 || j == LastTileRow;
-        return (edgeCol && (edgeRow || j == Model)) || (edgeRow && i == Model);
-    };
+namespace {
 
-    QImage picture(hexgeom::PictureWidth, hexgeom::PictureHeight, QImage::Format_RGB32);
-    {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(OutlinePen(hexgeom::Black));
-        painter.setBrush(Colour(hexgeom::MoneyGreen));
-        painter.drawRect(0, 0, hexgeom::PictureWidth - 1, hexgeom::PictureHeight - 1);
-        PreparePainter(painter);
-        // Cell (c, r) reaches tiles c - 1 and c, rows (r - 3) / 2 to r / 2 rounded inwards.
-        for (int c = 1; c <= life::CellCols; ++c)
-            for (int r = 1; r <= life::CellRows; ++r) {
-                bool reaches = false;
-                for (int i = c - 1; i <= c; ++i)
-                    for (int j = (r - 2) / 2; j <= r / 2; ++j)
-                        reaches = reaches || (2 * j + 3 >= r && drawn(i, j));
-                if (reaches) DrawCellPolygon(painter, c, r);
-            }
-    }
-
-    // Inner tile (5, 5), from the cells that reach it, on scratch ground big
-    // enough to hold them whole.
-    constexpr int ScratchX = 64, ScratchY = 32;
-    QImage scratch(56, 40, QImage::Format_RGB32);
+// Tile (i, j) of the empty grid as MakeBackground draws it: the frame, then
+// the cells that reach the tile, in storage order. They are drawn on scratch
+// ground that holds them whole but ends where the picture ends, so that
+// nothing is cut anywhere else than in the full picture.
+QImage DrawEmptyGridTile(int i, int j) {
+    const QRect picture(0, 0, hexgeom::PictureWidth, hexgeom::PictureHeight);
+    const QRect tile = QRect(i * TileWidth, j * TileHeight, TileWidth, TileHeight) & picture;
+    const QRect ground = tile.adjusted(-26, -18, 12, 12) & picture;
+    QImage scratch(ground.size(), QImage::Format_RGB32);
     scratch.fill(Colour(hexgeom::MoneyGreen));
+    // The frame is the picture's outermost pixels. They are set, not drawn:
+    // an outline cut off from its start can lose its last corner.
+    const QRect inside = picture.adjusted(1, 1, -1, -1);
+    for (int y = ground.top(); y <= ground.bottom(); ++y)
+        for (int x = ground.left(); x <= ground.right(); ++x)
+            if (!inside.contains(x, y))
+                scratch.setPixel(x - ground.left(), y - ground.top(), 0xFF000000u | hexgeom::Black);
     {
         QPainter painter(&scratch);
+        painter.translate(-ground.topLeft());
         PreparePainter(painter);
         painter.setBrush(Colour(hexgeom::MoneyGreen));
-        painter.translate(-ScratchX, -ScratchY);
-        for (int c = 5; c <= 6; ++c)
-            for (int r = 10; r <= 13; ++r) DrawCellPolygon(painter, c, r);
+        // Tile (i, j) is reached by columns i and i + 1 and rows 2 j to 2 j + 3.
+        for (int c = std::max(i, 1); c <= std::min(i + 1, life::CellCols); ++c)
+            for (int r = std::max(2 * j, 1); r <= std::min(2 * j + 3, life::CellRows); ++r)
+                DrawCellPolygon(painter, c, r);
+    }
+    return scratch.copy(tile.translated(-ground.topLeft()));
+}
+
+// The tile's pixels as indexes into `colours`, which takes in any new colour.
+std::vector<uchar> IndexPixels(const QImage& tile, QList<QRgb>& colours) {
+    std::vector<uchar> indexes;
+    indexes.reserve(static_cast<std::size_t>(tile.width()) * tile.height());
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x) {
+            const QRgb pixel = tile.pixel(x, y);
+            qsizetype k = colours.indexOf(pixel);
+            if (k < 0) {
+                k = colours.size();
+                colours.append(pixel);
+            }
+            indexes.push_back(static_cast<uchar>(k));
+        }
+    return indexes;
+}
+
+}  // namespace
+
+// The empty grid repeats in tiles of one column by two rows (18 x 10 pixels),
+// and so does each of its edges: inside the frame every tile is a copy of
+// one inner tile, and along each edge a copy of one edge tile. So only nine
+// tiles are drawn, and the picture is assembled from them.
+QImage MakeEmptyGrid(QImage::Format format) {
+    constexpr int LastCol = TileCols - 1, LastRow = TileRows - 1;  // 59 and 67
+    constexpr int Model = 5;  // the inner tile and the edge tiles drawn are (5, 5), (0, 5), ...
+    const auto model = [](int i, int j) {
+        return QPoint(i == 0 || i == LastCol ? i : Model, j == 0 || j == LastRow ? j : Model);
+    };
+    const QPoint drawn[] = {{0, 0},    {Model, 0},       {LastCol, 0},       {0, Model},
+                            {Model, Model}, {LastCol, Model}, {0, LastRow}, {Model, LastRow},
+                            {LastCol, LastRow}};
+
+    const bool indexed = format == QImage::Format_Indexed8;
+    const int pixelBytes = indexed ? 1 : 4;
+    QList<QRgb> colours;
+    std::vector<std::vector<uchar>> tiles;  // the drawn tiles' pixels, row after row
+    for (const QPoint& at : drawn) {
+        const QImage tile = DrawEmptyGridTile(at.x(), at.y());
+        if (indexed) {
+            tiles.push_back(IndexPixels(tile, colours));
+            continue;
+        }
+        std::vector<uchar> bytes(static_cast<std::size_t>(tile.width()) * tile.height() * 4);
+        for (int y = 0; y < tile.height(); ++y)
+            std::memcpy(&bytes[static_cast<std::size_t>(y) * tile.width() * 4],
+                        tile.constScanLine(y), static_cast<std::size_t>(tile.width()) * 4);
+        tiles.push_back(std::move(bytes));
     }
 
-    const auto copyTile = [&picture](const QRgb* from, qsizetype fromStride, int i, int j) {
+    QImage picture(hexgeom::PictureWidth, hexgeom::PictureHeight,
+                   indexed ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    if (indexed) picture.setColorTable(colours);
+    const std::size_t rowBytes = static_cast<std::size_t>(TileWidth) * pixelBytes;
+    for (int j = 0; j <= LastRow; ++j) {
         const int height = std::min(TileHeight, hexgeom::PictureHeight - j * TileHeight);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(picture.scanLine(j * TileHeight + y) + i * TileWidth * 4,
-                        reinterpret_cast<const uchar*>(from) + y * fromStride,
-                        TileWidth * sizeof(QRgb));
-    };
-    const qsizetype stride = picture.bytesPerLine();
-    const auto tileAt = [&picture](int i, int j) {
-        return reinterpret_cast<const QRgb*>(picture.constScanLine(j * TileHeight)) +
-               i * TileWidth;
-    };
-    const QRgb* inner = reinterpret_cast<const QRgb*>(scratch.constScanLine(5 * TileHeight - ScratchY)) +
-                        (5 * TileWidth - ScratchX);
-    for (int j = 1; j < LastTileRow; ++j) {
-        for (int i = 1; i < LastTileCol; ++i) copyTile(inner, scratch.bytesPerLine(), i, j);
-        if (j == Model) continue;
-        copyTile(tileAt(0, Model), stride, 0, j);
-        copyTile(tileAt(LastTileCol, Model), stride, LastTileCol, j);
-    }
-    for (int i = 1; i < LastTileCol; ++i) {
-        if (i == Model) continue;
-        copyTile(tileAt(Model, 0), stride, i, 0);
-        copyTile(tileAt(Model, LastTileRow), stride, i, LastTileRow);
+        for (int i = 0; i <= LastCol; ++i) {
+            const QPoint from = model(i, j);
+            const auto k = static_cast<std::size_t>(std::find(std::begin(drawn), std::end(drawn), from) -
+                                                    std::begin(drawn));
+            for (int y = 0; y < height; ++y)
+                std::memcpy(picture.scanLine(j * TileHeight + y) + i * rowBytes,
+                            &tiles[k][y * rowBytes], rowBytes);
+        }
     }
     return picture;
 }
 
 QImage PaintLiveCellsByPolygon(const QImage& background, const life::TCellField& field) {
-    QImage picture = background.copy();
+    QImage picture = background.convertToFormat(QImage::Format_RGB32).copy();
     QPainter painter(&picture);
     PreparePainter(painter);
     painter.setBrush(Colour(hexgeom::Purple));
@@ -165,7 +190,9 @@ QImage PaintLiveCellsByPolygon(const QImage& background, const life::TCellField&
 }
 
 LiveCellPainter::LiveCellPainter(QImage background)
-    : background_(background.convertToFormat(QImage::Format_RGB32)) {
+    : background_(background.format() == QImage::Format_Indexed8
+                      ? std::move(background)
+                      : background.convertToFormat(QImage::Format_RGB32)) {
     // Draw one live cell (column 1, odd row) into a transparent image and keep what it touched.
     QImage sprite(SpriteWidth, SpriteHeight, QImage::Format_ARGB32);
     sprite.fill(Qt::transparent);
@@ -206,7 +233,9 @@ LiveCellPainter::LiveCellPainter(QImage background)
 
     // Every content of an inner tile: the inner background with the reaching
     // cells of the variant painted over it in storage order.
-    QImage inner = background_.copy(QRect(30 * TileWidth, 30 * TileHeight, TileWidth, TileHeight));
+    const QImage innerGround =
+        background_.copy(QRect(30 * TileWidth, 30 * TileHeight, TileWidth, TileHeight));
+    const QImage inner = innerGround.convertToFormat(QImage::Format_RGB32);
     const int variants = 1 << reaches_.size();
     tileTable_.resize(static_cast<std::size_t>(variants) * TileWidth * TileHeight);
     for (int v = 0; v < variants; ++v) {
@@ -230,7 +259,7 @@ LiveCellPainter::LiveCellPainter(QImage background)
         for (int ti = 0; ti < TileCols; ++ti) {
             const QRect rect(ti * TileWidth, tj * TileHeight, TileWidth, TileHeight);
             innerTile_[static_cast<std::size_t>(tj) * TileCols + ti] =
-                background_.rect().contains(rect) && background_.copy(rect) == inner;
+                background_.rect().contains(rect) && background_.copy(rect) == innerGround;
         }
 }
 
@@ -248,8 +277,8 @@ QImage LiveCellPainter::MakeFieldPicture(const life::TCellField& field) const {
     QImage picture(background_.size(), QImage::Format_RGB32);
     uchar* const bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
-    const uchar* const ground = background_.constBits();
-    const qsizetype groundStride = background_.bytesPerLine();
+    const bool indexed = background_.format() == QImage::Format_Indexed8;
+    const QList<QRgb> groundColours = background_.colorTable();
 
     for (int j = 0; j < TileRows; ++j) {
         for (int i = 0; i < TileCols; ++i) {
@@ -264,9 +293,15 @@ QImage LiveCellPainter::MakeFieldPicture(const life::TCellField& field) const {
                 continue;
             }
             const QRect tile = QRect(x, y, TileWidth, TileHeight) & picture.rect();
-            for (int py = tile.top(); py <= tile.bottom(); ++py)
-                std::memcpy(bits + py * stride + x * 4, ground + py * groundStride + x * 4,
-                            static_cast<std::size_t>(tile.width()) * 4);
+            for (int py = tile.top(); py <= tile.bottom(); ++py) {
+                const uchar* from = background_.constScanLine(py);
+                auto* to = reinterpret_cast<QRgb*>(bits + py * stride);
+                if (indexed)
+                    for (int px = tile.left(); px <= tile.right(); ++px)
+                        to[px] = groundColours[from[px]];
+                else
+                    std::memcpy(to + x, from + x * 4, static_cast<std::size_t>(tile.width()) * 4);
+            }
             for (const Reach& reach : reaches_) {
                 const int c = i + 1 + reach.dc, r = 2 * j + 1 + reach.dr;
                 if (c >= 1 && c <= life::CellCols && r >= 1 && r <= life::CellRows && field(c, r))

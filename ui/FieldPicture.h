@@ -15,8 +15,9 @@ namespace fieldpicture {
 QImage MakeBackground(const life::TCellField& field);
 
 // MakeBackground of an empty field, pixel for pixel, in a small part of the
-// time: one inner tile is drawn and copied.
-QImage MakeEmptyGrid();
+// time: a few tiles are drawn and copied. As Format_Indexed8 it holds the
+// same pixels in a quarter of the memory; any other format means RGB32.
+QImage MakeEmptyGrid(QImage::Format format = QImage::Format_RGB32);
 
 // Draws cell (c, r)'s hexagon with the painter's current pen and brush.
 void DrawCellPolygon(QPainter& painter, int c, int r);
@@ -33,6 +34,7 @@ QImage PaintLiveCellsByPolygon(const QImage& background, const life::TCellField&
 // Tiles at the picture's edges (frame, cut cells) are painted cell by cell.
 class LiveCellPainter {
   public:
+    // The background is kept as it comes if it is Format_Indexed8, else as RGB32.
     explicit LiveCellPainter(QImage background);
 
     const QImage& Background() const { return background_; }

@@ -233,7 +233,8 @@ void TfrmMain::CalcCenters() {
 }
 
 QImage TfrmMain::MakeBackground(const life::TCellField& field) const {
-    return life::LiveCellCount(field) == 0 ? fieldpicture::MakeEmptyGrid()
+    // The empty grid has three colours: kept as indexes, it takes a quarter of the memory.
+    return life::LiveCellCount(field) == 0 ? fieldpicture::MakeEmptyGrid(QImage::Format_Indexed8)
                                            : fieldpicture::MakeBackground(field);
 }
 

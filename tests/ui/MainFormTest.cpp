@@ -54,6 +54,8 @@ class MainFormTest : public QObject {
     QImage ExpectedPicture() const {
         return fieldpicture::PaintLiveCellsByPolygon(window->background(), window->field());
     }
+    // The picture shown, in the form of ExpectedPicture whatever form it is kept in.
+    QImage ShownPicture() const { return img->picture().convertToFormat(QImage::Format_RGB32); }
 
     // The classes of the program's visible top-level widgets but the main window.
     QString OtherVisibleWindows() const {
@@ -117,7 +119,9 @@ class MainFormTest : public QObject {
         QCOMPARE(img->size(), QSize(1080, 675));
         QCOMPARE(img->pos(), QPoint(-8, -8));
         QCOMPARE(img->picture(), window->background());
-        QCOMPARE(window->background(), fieldpicture::MakeBackground(life::TCellField{}));
+        QCOMPARE(window->background().convertToFormat(QImage::Format_RGB32),
+                 fieldpicture::MakeBackground(life::TCellField{}));
+        QCOMPARE(window->background().format(), QImage::Format_Indexed8);  // a quarter of the memory
         QCOMPARE(life::LiveCellCount(window->field()), 0);
     }
 
@@ -191,9 +195,9 @@ class MainFormTest : public QObject {
     void randomClearAndStepShowTheField() {
         Action(window.get(), "actRandom")->trigger();
         QCOMPARE(life::LiveCellCount(window->field()), 2000);
-        QCOMPARE(img->picture(), ExpectedPicture());
+        QCOMPARE(ShownPicture(), ExpectedPicture());
         Action(window.get(), "actStep")->trigger();
-        QCOMPARE(img->picture(), ExpectedPicture());
+        QCOMPARE(ShownPicture(), ExpectedPicture());
         Action(window.get(), "actClear")->trigger();
         QCOMPARE(life::LiveCellCount(window->field()), 0);
         QCOMPARE(img->picture(), window->background());
@@ -214,7 +218,7 @@ class MainFormTest : public QObject {
         for (const QString& cells : expected) {
             QMetaObject::invokeMethod(timer, "timeout");
             QCOMPARE(CellsOf(window->field()), cells);
-            QCOMPARE(img->picture(), ExpectedPicture());
+            QCOMPARE(ShownPicture(), ExpectedPicture());
         }
         QCOMPARE(
             StatusText(window.get()),
@@ -226,7 +230,7 @@ class MainFormTest : public QObject {
         QTRY_VERIFY(ticks.count() >= 2);
         Action(window.get(), "actStop")->trigger();
         QVERIFY(!timer->isActive());
-        QCOMPARE(img->picture(), ExpectedPicture());
+        QCOMPARE(ShownPicture(), ExpectedPicture());
     }
 
     void keysDriveTheCommands() {
@@ -275,7 +279,7 @@ class MainFormTest : public QObject {
         const QImage before = img->picture();
         Click(at.x(), at.y(), Qt::MouseButton(button));
         QCOMPARE(CellsOf(window->field()), cells);
-        QCOMPARE(img->picture(), ExpectedPicture());
+        QCOMPARE(ShownPicture(), ExpectedPicture());
         if (button != Qt::LeftButton) QVERIFY(img->picture().constBits() == before.constBits());
     }
 
@@ -492,7 +496,7 @@ class MainFormTest : public QObject {
         QCOMPARE(CellsOf(window->field()), QStringLiteral("10 10"));
         QCOMPARE(StatusText(window.get()),
                  QStringLiteral("Продолжение жизни от 2 до 3, зарождение при 1 соседей"));
-        QCOMPARE(img->picture(), ExpectedPicture());
+        QCOMPARE(ShownPicture(), ExpectedPicture());
     }
 
     void failedOpenKeepsFieldRulesAndPicture() {
@@ -618,7 +622,7 @@ class MainFormTest : public QObject {
         QCOMPARE(CellsOf(window->field()), cells);
         QCOMPARE(StatusText(window.get()), status);
         img = window->findChild<FieldImage*>(QStringLiteral("img"));
-        QCOMPARE(img->picture(), ExpectedPicture());
+        QCOMPARE(ShownPicture(), ExpectedPicture());
     }
 };
 

@@ -27,6 +27,9 @@ class PictureTest : public QObject {
 
     QImage background_ = fieldpicture::MakeBackground(life::TCellField{});
     fieldpicture::LiveCellPainter painter_{background_};
+    // The window's painter works from the empty grid kept as colour indexes.
+    fieldpicture::LiveCellPainter indexedPainter_{
+        fieldpicture::MakeEmptyGrid(QImage::Format_Indexed8)};
 
   private slots:
     void geometry_data() {
@@ -147,7 +150,13 @@ class PictureTest : public QObject {
                  background_);
     }
 
-    void emptyGridIsTheEmptyBackground() { QCOMPARE(fieldpicture::MakeEmptyGrid(), background_); }
+    void emptyGridIsTheEmptyBackground() {
+        QCOMPARE(fieldpicture::MakeEmptyGrid(), background_);
+        const QImage indexed = fieldpicture::MakeEmptyGrid(QImage::Format_Indexed8);
+        QCOMPARE(indexed.format(), QImage::Format_Indexed8);
+        QCOMPARE(indexed.colorCount(), 3);
+        QCOMPARE(indexed.convertToFormat(QImage::Format_RGB32), background_);
+    }
 
     void backgroundShowsTheFieldItIsMadeFrom() {
         const life::TCellField field = FieldWith({{10, 10}, {60, 134}});
@@ -171,6 +180,8 @@ class PictureTest : public QObject {
             const QImage fast = painter_.MakeFieldPicture(field);
             const QImage slow = fieldpicture::PaintLiveCellsByPolygon(background_, field);
             QVERIFY2(fast == slow, qPrintable(QStringLiteral("field %1").arg(i)));
+            QVERIFY2(indexedPainter_.MakeFieldPicture(field) == slow,
+                     qPrintable(QStringLiteral("field %1 over indexes").arg(i)));
         }
     }
 };

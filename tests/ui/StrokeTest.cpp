@@ -97,6 +97,8 @@ class StrokeTest : public QObject {
     QImage ExpectedPicture() const {
         return fieldpicture::PaintLiveCellsByPolygon(window->background(), window->field());
     }
+    // The picture shown, in the form of ExpectedPicture whatever form it is kept in.
+    QImage ShownPicture() const { return img->picture().convertToFormat(QImage::Format_RGB32); }
 
     // The window large enough to show the whole picture but its hidden
     // top rows and left columns.
@@ -260,7 +262,7 @@ class StrokeTest : public QObject {
         if (interruption == RunningThroughout) QTest::keyClick(window.get(), Qt::Key_F4);
         QCoreApplication::processEvents();
         QCOMPARE(CellsOf(window->field()), expected);
-        QCOMPARE(img->picture(), ExpectedPicture());
+        QCOMPARE(ShownPicture(), ExpectedPicture());
     }
 
     void manyMovesMakeOnePictureWithTheLastPosition() {
@@ -273,7 +275,7 @@ class StrokeTest : public QObject {
         QCoreApplication::processEvents();
         const qint64 drawn = img->picture().cacheKey();
         QVERIFY(drawn != pressed);
-        QCOMPARE(img->picture(), ExpectedPicture());
+        QCOMPARE(ShownPicture(), ExpectedPicture());
         QVERIFY(window->field()(NearestCell(930, 560).first, NearestCell(930, 560).second));
         QCoreApplication::processEvents();
         Release({930, 560});
