@@ -93,10 +93,11 @@ QImage DrawEmptyGridTile(int i, int j) {
     // The frame is the picture's outermost pixels. They are set, not drawn:
     // an outline cut off from its start can lose its last corner.
     const QRect inside = picture.adjusted(1, 1, -1, -1);
-    for (int y = ground.top(); y <= ground.bottom(); ++y)
+    for (int y = ground.top(); y <= ground.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(scratch.scanLine(y - ground.top())) - ground.left();
         for (int x = ground.left(); x <= ground.right(); ++x)
-            if (!inside.contains(x, y))
-                scratch.setPixel(x - ground.left(), y - ground.top(), 0xFF000000u | hexgeom::Black);
+            if (!inside.contains(x, y)) line[x] = 0xFF000000u | hexgeom::Black;
+    }
     {
         QPainter painter(&scratch);
         painter.translate(-ground.topLeft());
@@ -136,12 +137,11 @@ std::vector<uchar> IndexPixels(const QImage& tile, QList<QRgb>& colours) {
 QImage MakeEmptyGrid(QImage::Format format) {
     constexpr int LastCol = TileCols - 1, LastRow = TileRows - 1;  // 59 and 67
     constexpr int Model = 5;  // the inner tile and the edge tiles drawn are (5, 5), (0, 5), ...
-    const auto model = [](int i, int j) {
-        return QPoint(i == 0 || i == LastCol ? i : Model, j == 0 || j == LastRow ? j : Model);
-    };
-    const QPoint drawn[] = {{0, 0},    {Model, 0},       {LastCol, 0},       {0, Model},
-                            {Model, Model}, {LastCol, Model}, {0, LastRow}, {Model, LastRow},
-                            {LastCol, LastRow}};
+    // Top, middle and bottom rows of tiles, each left, middle and right.
+    const QPoint drawn[] = {{0, 0},       {Model, 0},       {LastCol, 0},
+                            {0, Model},   {Model, Model},   {LastCol, Model},
+                            {0, LastRow}, {Model, LastRow}, {LastCol, LastRow}};
+    const auto place = [](int k, int last) { return k == 0 ? 0 : k == last ? 2 : 1; };
 
     const bool indexed = format == QImage::Format_Indexed8;
     const int pixelBytes = indexed ? 1 : 4;
@@ -164,15 +164,24 @@ QImage MakeEmptyGrid(QImage::Format format) {
                    indexed ? QImage::Format_Indexed8 : QImage::Format_RGB32);
     if (indexed) picture.setColorTable(colours);
     const std::size_t rowBytes = static_cast<std::size_t>(TileWidth) * pixelBytes;
+    const std::size_t lineBytes = static_cast<std::size_t>(hexgeom::PictureWidth) * pixelBytes;
+    uchar* const bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
     for (int j = 0; j <= LastRow; ++j) {
         const int height = std::min(TileHeight, hexgeom::PictureHeight - j * TileHeight);
-        for (int i = 0; i <= LastCol; ++i) {
-            const QPoint from = model(i, j);
-            const auto k = static_cast<std::size_t>(std::find(std::begin(drawn), std::end(drawn), from) -
-                                                    std::begin(drawn));
-            for (int y = 0; y < height; ++y)
-                std::memcpy(picture.scanLine(j * TileHeight + y) + i * rowBytes,
-                            &tiles[k][y * rowBytes], rowBytes);
+        uchar* const band = bits + j * TileHeight * stride;
+        const int row = place(j, LastRow);
+        for (int y = 0; y < height; ++y) {
+            uchar* const line = band + y * stride;
+            if (row == 1 && j > 1) {  // the middle rows are all the same
+                std::memcpy(line, bits + (TileHeight + y) * stride, lineBytes);
+                continue;
+            }
+            for (int i = 0; i <= LastCol; ++i)
+                std::memcpy(line + i * rowBytes,
+                            &tiles[static_cast<std::size_t>(3 * row + place(i, LastCol))]
+                                  [static_cast<std::size_t>(y) * rowBytes],
+                            rowBytes);
         }
     }
     return picture;
