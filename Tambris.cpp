@@ -4,7 +4,6 @@
 
 #include "DeferredIcons.h"
 #include "ErrorReport.h"
-#include "FontWarmup.h"
 #include "MainForm.h"
 #include "PlatformServices.h"
 #include "QtTranslations.h"
@@ -15,16 +14,11 @@ int main(int argc, char* argv[]) {
     // old file, instead of the window being killed half way.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-    fontwarmup::FontWarmup fonts;
-    // The menu is part of the window, as designed, even where the desktop
-    // offers a menu bar of its own; nor is that desktop asked at start.
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication app(argc, argv);
     platform::KeepNoSettings();
     QApplication::setApplicationName(QString::fromUtf8(errorreport::ApplicationTitle));
     translations::InstallRussianQtTexts(app);
     deferredicons::Install();
-    fonts.Wait();
     TfrmMain frmMain(QApplication::arguments());
     frmMain.show();
     return QApplication::exec();
