@@ -87,6 +87,8 @@ namespace {
 QImage DrawEmptyGridTile(int i, int j) {
     const QRect picture(0, 0, hexgeom::PictureWidth, hexgeom::PictureHeight);
     const QRect tile = QRect(i * TileWidth, j * TileHeight, TileWidth, TileHeight) & picture;
+    // The reaching cells start at most 18 pixels left of the tile and 10 above
+    // it and end 4 to its right and 6 below: the margins leave room to spare.
     const QRect ground = tile.adjusted(-26, -18, 12, 12) & picture;
     QImage scratch(ground.size(), QImage::Format_RGB32);
     scratch.fill(Colour(hexgeom::MoneyGreen));
