@@ -1,5 +1,7 @@
 // The field picture: the fast painter for empty, random (2000 live cells) and
-// full fields, beside the one-polygon-per-cell way it replaces.
+// full fields, over the batch tool's full-colour background and the window's
+// indexed one, beside the one-polygon-per-cell way it replaces; and the empty
+// grid that start-up makes, beside drawing every cell.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -23,7 +25,8 @@ life::TCellField MakeField(Fill fill) {
 }
 
 void BM_MakeFieldPicture(benchmark::State& state) {
-    const fieldpicture::LiveCellPainter painter(fieldpicture::MakeBackground(life::TCellField{}));
+    const fieldpicture::LiveCellPainter painter(
+        fieldpicture::MakeEmptyGrid(state.range(1) ? QImage::Format_Indexed8 : QImage::Format_RGB32));
     const life::TCellField field = MakeField(static_cast<Fill>(state.range(0)));
     for (auto _ : state) {
         QImage picture = painter.MakeFieldPicture(field);
@@ -32,10 +35,26 @@ void BM_MakeFieldPicture(benchmark::State& state) {
     state.counters["live_cells"] = life::LiveCellCount(field);
 }
 BENCHMARK(BM_MakeFieldPicture)
-    ->Arg(Empty)
-    ->Arg(FirstRandom)
-    ->Arg(Full)
+    ->ArgsProduct({{Empty, FirstRandom, Full}, {0, 1}})
+    ->ArgNames({"fill", "indexed"})
     ->Unit(benchmark::kMicrosecond);
+
+void BM_MakeEmptyGrid(benchmark::State& state) {
+    const auto format = state.range(0) ? QImage::Format_Indexed8 : QImage::Format_RGB32;
+    for (auto _ : state) {
+        QImage picture = fieldpicture::MakeEmptyGrid(format);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+BENCHMARK(BM_MakeEmptyGrid)->ArgName("indexed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawEveryCell(benchmark::State& state) {
+    for (auto _ : state) {
+        QImage picture = fieldpicture::MakeBackground(life::TCellField{});
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+BENCHMARK(BM_DrawEveryCell)->Unit(benchmark::kMicrosecond);
 
 void BM_PolygonPerCell(benchmark::State& state) {
     const QImage background = fieldpicture::MakeBackground(life::TCellField{});
