@@ -15,12 +15,6 @@ using namespace clitest;
 
 namespace {
 
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // A pattern file of `field` under the given rules.
 QByteArray PatternText(const life::TCellField& field, int min, int max, int born) {
     const life::RuleValues saved = life::CurrentRules();

@@ -17,12 +17,6 @@ using namespace clitest;
 
 namespace {
 
-void Write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // The pattern file the engine writes for what it reads from `path`.
 QByteArray Canonical(const QString& path) {
     life::TCellField field;
@@ -87,7 +81,7 @@ class ConvertTest : public QObject {
 
     void writesTheRleOfAField() {
         const QString tmb = Temp("pair.tmb");
-        Write(tmb, "3 4 2\r\n30 68\r\n31 67\r\n");
+        WriteAll(tmb, "3 4 2\r\n30 68\r\n31 67\r\n");
         const Run run = Cli({QStringLiteral("convert"), tmb, QStringLiteral("-")});
         QCOMPARE(run.status, 0);
         QCOMPARE(run.out, QByteArray(life::RleOriginComment) +
@@ -130,7 +124,7 @@ class ConvertTest : public QObject {
 
     void birthOnZeroIsWrittenWithAWarning() {
         const QString tmb = Temp("b0.tmb"), rle = Temp("b0.rle");
-        Write(tmb, "1 2 0\r\n20 20\r\n");
+        WriteAll(tmb, "1 2 0\r\n20 20\r\n");
         const Run run = Cli({QStringLiteral("convert"), tmb, rle});
         QCOMPARE(run.status, 0);
         QVERIFY(ReadAll(rle).contains("rule = B0/S12H\n"));
@@ -139,7 +133,7 @@ class ConvertTest : public QObject {
 
     void cellsOffTheFieldAreDroppedWithTheWindowsWarning() {
         const QString rle = Temp("edge.rle"), out = Temp("edge.tmb");
-        Write(rle, "#CXRLE Pos=60,63\nx = 2, y = 1, rule = B2/S3H\n2o!\n");
+        WriteAll(rle, "#CXRLE Pos=60,63\nx = 2, y = 1, rule = B2/S3H\n2o!\n");
         const Run run = Cli({QStringLiteral("convert"), rle, out});
         QCOMPARE(run.status, 0);
         QCOMPARE(QString::fromUtf8(run.err).trimmed(),
@@ -149,7 +143,7 @@ class ConvertTest : public QObject {
 
     void aMissingRuleNeedsRuleValues() {
         const QString rle = Temp("norule.rle"), out = Temp("norule.tmb");
-        Write(rle, "x = 2, y = 1\n2o!\n");
+        WriteAll(rle, "x = 2, y = 1\n2o!\n");
         const Run refused = Cli({QStringLiteral("convert"), rle, out});
         QCOMPARE(refused.status, 1);
         QVERIFY(refused.err.contains("no rule"));
@@ -193,9 +187,9 @@ class ConvertTest : public QObject {
         QFETCH(QByteArray, input);
         QFETCH(QString, message);
         const QString in = Temp("bad.rle"), fresh = Temp("fresh.tmb"), old = Temp("old.tmb");
-        Write(in, input);
+        WriteAll(in, input);
         QFile::remove(fresh);
-        Write(old, "2 3 1\r\n7 8\r\n");
+        WriteAll(old, "2 3 1\r\n7 8\r\n");
 
         const Run run = Cli({QStringLiteral("convert"), in, fresh});
         QCOMPARE(run.status, 1);
@@ -299,7 +293,7 @@ class ConvertTest : public QObject {
 
         const QString tmb = Temp("soup.tmb"), rle = Temp("soup.rle"), ours = Temp("ours.tmb"),
                       theirs = Temp("theirs.rle"), back = Temp("theirs.tmb");
-        Write(tmb, Tmb(field, rule));
+        WriteAll(tmb, Tmb(field, rule));
         QCOMPARE(Cli({QStringLiteral("convert"), tmb, rle}).status, 0);
         QCOMPARE(Cli({QStringLiteral("step"), tmb, QStringLiteral("-n"),
                       QString::number(generations), QStringLiteral("-o"), ours})

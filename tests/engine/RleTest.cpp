@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,18 @@
 using namespace testing_fields;
 
 namespace {
+
+// `read` must throw a FileError whose text says `why`.
+template <class Read>
+void ExpectRefused(Read read, const std::string& text, const std::string& why) {
+    try {
+        read();
+        ADD_FAILURE() << text << " was accepted";
+    } catch (const life::FileError& error) {
+        EXPECT_NE(std::string(error.what()).find(why), std::string::npos)
+            << text << ": " << error.what();
+    }
+}
 
 // ---- Coordinates --------------------------------------------------------------
 
@@ -142,15 +155,8 @@ TEST(ParseGollyRule, RefusesWhatCannotBeExpressedSayingWhy) {
         {"B2S3H", "separated by '/'"},
         {"", "the rule is empty"},
     };
-    for (const auto& [text, why] : cases) {
-        try {
-            life::ParseGollyRule(text);
-            ADD_FAILURE() << text << " was accepted";
-        } catch (const life::FileError& error) {
-            EXPECT_NE(std::string(error.what()).find(why), std::string::npos)
-                << text << ": " << error.what();
-        }
-    }
+    for (const auto& [text, why] : cases)
+        ExpectRefused([&] { (void)life::ParseGollyRule(text); }, text, why);
 }
 
 // ---- The writer ---------------------------------------------------------------
@@ -341,15 +347,8 @@ TEST(RleReaderErrors, RefusesBadTextsSayingWhy) {
         {"#CXRLE Pos=1\nx = 1, y = 1, rule = B2/S3H\no!", "bad position"},
         {"#CXRLE Pos=99999999999,0\nx = 1, y = 1, rule = B2/S3H\no!", "bad position"},
     };
-    for (const auto& [text, why] : cases) {
-        try {
-            life::ParseRle(text);
-            ADD_FAILURE() << text << " was accepted";
-        } catch (const life::FileError& error) {
-            EXPECT_NE(std::string(error.what()).find(why), std::string::npos)
-                << text << ": " << error.what();
-        }
-    }
+    for (const auto& [text, why] : cases)
+        ExpectRefused([&] { (void)life::ParseRle(text); }, text, why);
 }
 
 TEST(RleReaderErrors, FileErrorsAreTheUsualTexts) {

@@ -21,14 +21,6 @@ QByteArray ReadAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString CellsOf(const life::TCellField& field) {
-    QStringList cells;
-    for (int c = 1; c <= life::CellCols; ++c)
-        for (int r = 1; r <= life::CellRows; ++r)
-            if (field(c, r)) cells << QStringLiteral("%1 %2").arg(c).arg(r);
-    return cells.join(QStringLiteral(", "));
-}
-
 }  // namespace
 
 // Takes the URLs that would go to the desktop.

@@ -112,14 +112,6 @@ class Answerer : public QObject {
     QList<Box> boxes_;
 };
 
-QString CellsOf(const life::TCellField& field) {
-    QStringList cells;
-    for (int c = 1; c <= life::CellCols; ++c)
-        for (int r = 1; r <= life::CellRows; ++r)
-            if (field(c, r)) cells << QStringLiteral("%1 %2").arg(c).arg(r);
-    return cells.join(QStringLiteral(", "));
-}
-
 bool IsFifo(const QString& path) {
     struct stat info {};
     return lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);

@@ -52,14 +52,6 @@ std::set<Pixel> PixelsTouched(QPoint a, QPoint b) {
     return touched;
 }
 
-QString CellsOf(const life::TCellField& field) {
-    QStringList cells;
-    for (int c = 1; c <= life::CellCols; ++c)
-        for (int r = 1; r <= life::CellRows; ++r)
-            if (field(c, r)) cells << QStringLiteral("%1 %2").arg(c).arg(r);
-    return cells.join(QStringLiteral(", "));
-}
-
 void SetCells(life::TCellField& field, const QString& cells) {
     for (const QString& cell : cells.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
         const QStringList cr = cell.split(QLatin1Char(' '));

@@ -157,6 +157,15 @@ inline QString WriteFile(const QTemporaryDir& dir, const QString& name, const QB
     return path;
 }
 
+// The live cells as "c r" pairs, column by column, joined by ", ".
+inline QString CellsOf(const life::TCellField& field) {
+    QStringList cells;
+    for (int c = 1; c <= life::CellCols; ++c)
+        for (int r = 1; r <= life::CellRows; ++r)
+            if (field(c, r)) cells << QStringLiteral("%1 %2").arg(c).arg(r);
+    return cells.join(QStringLiteral(", "));
+}
+
 inline QAction* Action(QWidget* window, const char* name) {
     return window->findChild<QAction*>(QString::fromLatin1(name));
 }
