@@ -13,8 +13,8 @@ namespace {
 // needs its pixels or sizes.
 class DeferredIconEngine : public QIconEngine {
   public:
-    DeferredIconEngine(const QStyle* style, QStyle::StandardPixmap which)
-        : style_(const_cast<QStyle*>(style)), which_(which) {}
+    DeferredIconEngine(QStyle* style, QStyle::StandardPixmap which)
+        : style_(style), which_(which) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                QIcon::State state) override {

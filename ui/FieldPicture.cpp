@@ -190,7 +190,9 @@ QImage MakeEmptyGrid(QImage::Format format) {
 }
 
 QImage PaintLiveCellsByPolygon(const QImage& background, const life::TCellField& field) {
-    QImage picture = background.convertToFormat(QImage::Format_RGB32).copy();
+    QImage picture = background.format() == QImage::Format_RGB32
+                         ? background.copy()
+                         : background.convertToFormat(QImage::Format_RGB32);
     QPainter painter(&picture);
     PreparePainter(painter);
     painter.setBrush(Colour(hexgeom::Purple));
