@@ -16,11 +16,11 @@ using namespace testing_fields;
 
 namespace {
 
-// `read` must throw a FileError whose text says `why`.
+// `read` must refuse `text` with a FileError that says `why`.
 template <class Read>
 void ExpectRefused(Read read, const std::string& text, const std::string& why) {
     try {
-        read();
+        read(text);
         ADD_FAILURE() << text << " was accepted";
     } catch (const life::FileError& error) {
         EXPECT_NE(std::string(error.what()).find(why), std::string::npos)
@@ -156,7 +156,7 @@ TEST(ParseGollyRule, RefusesWhatCannotBeExpressedSayingWhy) {
         {"", "the rule is empty"},
     };
     for (const auto& [text, why] : cases)
-        ExpectRefused([&] { (void)life::ParseGollyRule(text); }, text, why);
+        ExpectRefused([](const std::string& t) { (void)life::ParseGollyRule(t); }, text, why);
 }
 
 // ---- The writer ---------------------------------------------------------------
@@ -348,7 +348,7 @@ TEST(RleReaderErrors, RefusesBadTextsSayingWhy) {
         {"#CXRLE Pos=99999999999,0\nx = 1, y = 1, rule = B2/S3H\no!", "bad position"},
     };
     for (const auto& [text, why] : cases)
-        ExpectRefused([&] { (void)life::ParseRle(text); }, text, why);
+        ExpectRefused([](const std::string& t) { (void)life::ParseRle(t); }, text, why);
 }
 
 TEST(RleReaderErrors, FileErrorsAreTheUsualTexts) {
