@@ -11,13 +11,23 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "FAIL: $*"; exit 1; }
 id=io.github.tambris.Tambris
-for f in games/tambris bin/tambris-cli share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
+for f in libexec/tambris/tambris bin/tambris-cli share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
          share/icons/hicolor/scalable/apps/tambris.svg share/mime/packages/tambris.xml \
          share/man/man1/tambris.1.gz share/man/man1/tambris-cli.1.gz \
          share/bash-completion/completions/tambris-cli share/doc/tambris/copyright; do
     [[ -f "$prefix/$f" ]] || fail "missing $f"
 done
-[[ -x "$prefix/games/tambris" ]] || fail "tambris is not executable"
+[[ -x "$prefix/libexec/tambris/tambris" ]] || fail "tambris is not executable"
+# games/ holds only a link, relative, so that the tree can move.
+[[ -L "$prefix/games/tambris" && $(readlink "$prefix/games/tambris") == ../libexec/tambris/tambris ]] ||
+    fail "games/tambris is not a link to ../libexec/tambris/tambris"
+[[ $(readlink -f "$prefix/games/tambris") == "$(readlink -f "$prefix/libexec/tambris/tambris")" ]] ||
+    fail "games/tambris does not lead to the program"
+# The help lies beside the real executable, where the program looks for it.
+if [[ -f "$build/Tambris.chm" ]]; then
+    cmp -s "$build/Tambris.chm" "$prefix/libexec/tambris/Tambris.chm" ||
+        fail "Tambris.chm is not installed beside the program"
+fi
 "$prefix/bin/tambris-cli" --help >/dev/null || fail "installed tambris-cli does not run"
 "$prefix/bin/tambris-cli" random -o "$prefix/f.tmb" && "$prefix/bin/tambris-cli" render "$prefix/f.tmb" -o "$prefix/f.png" 2>/dev/null || fail "installed tambris-cli cannot draw"
 

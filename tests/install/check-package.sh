@@ -38,6 +38,7 @@ for package in qt6-translations-l10n libqt6widgets6 libc6; do
     [[ $depends == *"$package"* ]] || fail "no $package among the dependencies: $depends"
 done
 [[ $(field Description | wc -l) -gt 3 ]] || fail "no long description"
+[[ $(field Recommends) == *xchm* ]] || fail "no CHM viewer among the recommendations: $(field Recommends)"
 status=0
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || status=$?
 echo "lintian:" && grep -v '^running with root privileges' "$work/lintian.log"
@@ -69,6 +70,16 @@ status=0
 PATH=$user_path QT_QPA_PLATFORM=offscreen timeout 3 tambris "$work/field.tmb" >/dev/null 2>&1 ||
     status=$?
 [[ $status -eq 124 ]] || fail "tambris ended with status $status"
+
+# The program in a folder of its own with its help beside it, /usr/games a
+# link to it; the help opens from the installed program as from the build.
+[[ -L /usr/games/tambris ]] || fail "/usr/games/tambris is not a link"
+program=$(readlink -f /usr/games/tambris)
+[[ $program == /usr/libexec/tambris/tambris && -x $program ]] ||
+    fail "/usr/games/tambris leads to $program"
+cmp -s "$build/Tambris.chm" "${program%/*}/Tambris.chm" || fail "no Tambris.chm beside $program"
+TAMBRIS_HELP_PROGRAM=/usr/games/tambris "$build/tests/help_handler_tests" >"$work/help.log" 2>&1 ||
+    { cat "$work/help.log"; fail "the installed program's help does not reach the desktop's handler"; }
 
 # The desktop and the software centre.
 id=io.github.tambris.Tambris
