@@ -50,14 +50,14 @@ class HelpHandlerTest : public QObject {
         QVERIFY(home.isValid());
         const QString recorder = home.filePath(QStringLiteral("record-help"));
         QVERIFY(WriteFile(recorder, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"${0%/*}/opened\"\n"));
-        QVERIFY(QFile::setPermissions(recorder, QFile::ReadOwner | QFile::WriteOwner |
-                                                    QFile::ExeOwner));
+        QVERIFY(QFile::setPermissions(recorder,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QVERIFY(QDir(home.path()).mkpath(QStringLiteral("data/applications")));
         QVERIFY(QDir(home.path()).mkpath(QStringLiteral("config")));
-        QVERIFY(WriteFile(home.filePath(QStringLiteral("data/applications/help-recorder.desktop")),
-                          "[Desktop Entry]\nType=Application\nName=Help recorder\nExec=" +
-                              recorder.toUtf8() +
-                              " %f\nMimeType=application/vnd.ms-htmlhelp;\nNoDisplay=true\n"));
+        QVERIFY(WriteFile(
+            home.filePath(QStringLiteral("data/applications/help-recorder.desktop")),
+            "[Desktop Entry]\nType=Application\nName=Help recorder\nExec=" + recorder.toUtf8() +
+                " %f\nMimeType=application/vnd.ms-htmlhelp;\nNoDisplay=true\n"));
         QVERIFY(WriteFile(home.filePath(QStringLiteral("config/mimeapps.list")),
                           "[Default Applications]\n"
                           "application/vnd.ms-htmlhelp=help-recorder.desktop\n"));

@@ -51,9 +51,9 @@ const QRegularExpression DeclaredCharset(QStringLiteral(
     R"re(<meta http-equiv="Content-Type" content="text/html; charset=([A-Za-z0-9_-]+)">)re"));
 
 const QRegularExpression LocalEntry(QStringLiteral(R"re(<param name="Local" value="([^"]*)">)re"),
-                                   QRegularExpression::CaseInsensitiveOption);
+                                    QRegularExpression::CaseInsensitiveOption);
 const QRegularExpression Reference(QStringLiteral(R"re((href|src)="([^"]*)")re"),
-                                  QRegularExpression::CaseInsensitiveOption);
+                                   QRegularExpression::CaseInsensitiveOption);
 
 }  // namespace
 
@@ -134,7 +134,8 @@ class HelpFileTest : public QObject {
             for (const auto& match : Reference.globalMatch(page.value())) {
                 const QString target = match.captured(2);
                 const QString where = page.key() + ": " + target;
-                QVERIFY2(!target.contains(QLatin1Char(':')), qPrintable(where + " leaves the file"));
+                QVERIFY2(!target.contains(QLatin1Char(':')),
+                         qPrintable(where + " leaves the file"));
                 const QString file = target.section(QLatin1Char('#'), 0, 0);
                 const QString anchor = target.section(QLatin1Char('#'), 1);
                 const QString path =
