@@ -228,10 +228,13 @@ void TfrmMain::Recorded(Change&& change) {
     History.Record();
 }
 
-// Whatever the mouse has changed since the last entry. Never while running,
-// when the ticks change the field; the run's entry is made at "Стоп".
+// What the mouse has changed since the press. Only then: a modal box that a
+// command opens takes the mouse away from the picture in the middle of the
+// command's change, which is recorded once the command is done.
 void TfrmMain::RecordEdit() {
-    if (!Timer->isActive() && History.ChangedSinceRecorded()) History.Record();
+    if (!EditPending || Timer->isActive()) return;
+    EditPending = false;
+    if (History.ChangedSinceRecorded()) History.Record();
 }
 
 // ---- Refreshing -------------------------------------------------------------
@@ -535,6 +538,9 @@ void TfrmMain::ConnectStroke() {
     connect(ui->img, &FieldImage::mouseGrabLost, this,
             [this] { RunGuarded(this, [this] { EndStroke(); }); });
     // A click, or a whole stroke, is one entry of the history.
+    connect(ui->img, &FieldImage::mouseDown, this, [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton && !Timer->isActive()) EditPending = true;
+    });
     connect(ui->img, &FieldImage::mouseUp, this, [this](Qt::MouseButton button) {
         if (button == Qt::LeftButton) RunGuarded(this, [this] { RecordEdit(); });
     });

@@ -136,6 +136,7 @@ class TfrmMain : public QMainWindow {
     std::array<hexgeom::PointD, life::CellCount> Centers{};
     int FrameRate = 10;
     history::FieldHistory History{Field};
+    bool EditPending = false;  // a left press on the picture, not yet recorded
 
     // The window's outer size, frame included, and the frame last allowed for.
     QSize DesignSize;
