@@ -87,6 +87,7 @@ TfrmMain::TfrmMain(QStringList arguments, QWidget* parent)
     AddGestures();
     ConnectCommands();
     ConnectStroke();
+    ConnectHistory();
     NameForAccessibility();
     FormCreate();
 }
@@ -226,6 +227,20 @@ void TfrmMain::Recorded(Change&& change) {
         throw;
     }
     History.Record();
+}
+
+// A click, or a whole stroke, is one entry: recorded once the button is up,
+// after the stroke's own handlers have ended it.
+void TfrmMain::ConnectHistory() {
+    using errorreport::RunGuarded;
+    connect(ui->img, &FieldImage::mouseDown, this, [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton && !Timer->isActive()) EditPending = true;
+    });
+    connect(ui->img, &FieldImage::mouseUp, this, [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton) RunGuarded(this, [this] { RecordEdit(); });
+    });
+    connect(ui->img, &FieldImage::mouseGrabLost, this,
+            [this] { RunGuarded(this, [this] { RecordEdit(); }); });
 }
 
 // What the mouse has changed since the press. Only then: a modal box that a
@@ -458,8 +473,8 @@ void TfrmMain::actPasteExecute() {
     const std::string_view content(text.constData(), std::size_t(text.size()));
     if (content.size() > patterntext::MaxTextBytes ||
         patterntext::KindOf(content) == patterntext::Kind::Neither) {
-        QMessageBox box(QMessageBox::Warning, Title(), QString::fromUtf8(patterntext::NoPatternText),
-                        QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::Warning, Title(),
+                        QString::fromUtf8(patterntext::NoPatternText), QMessageBox::Ok, this);
         box.exec();
         return;
     }
@@ -537,15 +552,6 @@ void TfrmMain::ConnectStroke() {
     });
     connect(ui->img, &FieldImage::mouseGrabLost, this,
             [this] { RunGuarded(this, [this] { EndStroke(); }); });
-    // A click, or a whole stroke, is one entry of the history.
-    connect(ui->img, &FieldImage::mouseDown, this, [this](Qt::MouseButton button) {
-        if (button == Qt::LeftButton && !Timer->isActive()) EditPending = true;
-    });
-    connect(ui->img, &FieldImage::mouseUp, this, [this](Qt::MouseButton button) {
-        if (button == Qt::LeftButton) RunGuarded(this, [this] { RecordEdit(); });
-    });
-    connect(ui->img, &FieldImage::mouseGrabLost, this,
-            [this] { RunGuarded(this, [this] { RecordEdit(); }); });
     // Nothing is painted while running, not even once the run stops again.
     connect(ui->actStart, &QAction::triggered, this,
             [this] { RunGuarded(this, [this] { EndStroke(); }); });

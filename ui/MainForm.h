@@ -105,6 +105,7 @@ class TfrmMain : public QMainWindow {
     template <class Change>
     void Recorded(Change&& change);
     // A click or a stroke is recorded once the button is up.
+    void ConnectHistory();
     void RecordEdit();
 
     // Drawing by dragging: the press has toggled its cell as a click does,

@@ -102,8 +102,9 @@ class HistoryTest : public QObject {
         QTest::addColumn<QString>("after");
         QTest::newRow("click") << "click"
                                << "3 3 2 | 10 10, 10 12, 20 20";
-        QTest::newRow("stroke") << "stroke"
-                                << "3 3 2 | 3 10, 4 9, 4 10, 5 9, 5 10, 6 9, 6 10, 7 9, 7 10, 10 10, 10 12";
+        QTest::newRow("stroke")
+            << "stroke"
+            << "3 3 2 | 3 10, 4 9, 4 10, 5 9, 5 10, 6 9, 6 10, 7 9, 7 10, 10 10, 10 12";
         QTest::newRow("Очистить") << "actClear"
                                   << "3 3 2 | ";
         QTest::newRow("Случайно") << "actRandom" << QString();  // checked below
@@ -129,13 +130,13 @@ class HistoryTest : public QObject {
             Click({357, 95});  // (20, 20)
         } else if (command == QLatin1String("stroke")) {
             Mouse(QEvent::MouseButtonPress, {51, 45}, Qt::LeftButton);  // (3, 10)
-            for (int x : {80, 100, 117})
-                Mouse(QEvent::MouseMove, {x, 45}, Qt::LeftButton);
+            for (int x : {80, 100, 117}) Mouse(QEvent::MouseMove, {x, 45}, Qt::LeftButton);
             Mouse(QEvent::MouseButtonRelease, {123, 45}, Qt::NoButton);  // (7, 10)
         } else if (command == QLatin1String("open")) {
             ChooseFile(good);
         } else if (command == QLatin1String("open bad")) {
-            const QString bad = WriteFile(dir, QStringLiteral("bad.tmb"), "1 1 1\r\n20 20\r\nzz\r\n");
+            const QString bad =
+                WriteFile(dir, QStringLiteral("bad.tmb"), "1 1 1\r\n20 20\r\nzz\r\n");
             auto report = AnswerMessageBox();
             ChooseFile(bad);
             QVERIFY(report->shown);
@@ -151,8 +152,7 @@ class HistoryTest : public QObject {
             WhenModalAppears(
                 [](QWidget* modal) {
                     const int values[] = {1, 6, 3};
-                    const char* names[] = {"seContinueLifeMin", "seContinueLifeMax",
-                                           "seBornCount"};
+                    const char* names[] = {"seContinueLifeMin", "seContinueLifeMax", "seBornCount"};
                     for (int i = 0; i < 3; ++i)
                         modal->findChild<QSpinBox*>(QString::fromLatin1(names[i]))
                             ->setValue(values[i]);

@@ -3,14 +3,14 @@
 // patterns in the open dialog's side bar.
 #include <sys/stat.h>
 
+#include <qpa/qplatformdrag.h>
+#include <qpa/qwindowsysteminterface.h>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QListView>
 #include <QMimeData>
 #include <QProcess>
-#include <qpa/qplatformdrag.h>
-#include <qpa/qwindowsysteminterface.h>
 
 #include "FieldImage.h"
 #include "PatternText.h"
@@ -168,8 +168,8 @@ class TransferTest : public QObject {
         const QByteArray placed = "#CXRLE Pos=59,31\nx = 2, y = 1, rule = B2/S34H\n2o!\n";
         const QString placedCells = "60 70, 60 71";
         QTest::newRow("RLE, LF") << placed << placedCells << "3 4 2" << QString();
-        QTest::newRow("RLE, CR LF") << QByteArray(placed).replace("\n", "\r\n") << placedCells
-                                    << "3 4 2" << QString();
+        QTest::newRow("RLE, CR LF")
+            << QByteArray(placed).replace("\n", "\r\n") << placedCells << "3 4 2" << QString();
         // Without its place, RLE is centred as convert centres it.
         const QByteArray unplaced = "x = 3, y = 1, rule = B2/S3H\n3o!\n";
         QTest::newRow("RLE without its place")
@@ -205,7 +205,8 @@ class TransferTest : public QObject {
         }
         QCOMPARE(CellsOf(window->field()), cells);
         QCOMPARE(Rules(), rules);
-        QVERIFY(StatusText(window.get()).contains(QStringLiteral("от %1").arg(life::ContinueLifeMin)));
+        QVERIFY(
+            StatusText(window.get()).contains(QStringLiteral("от %1").arg(life::ContinueLifeMin)));
     }
 
     // Text that is no pattern is refused with one message; a malformed
@@ -223,8 +224,8 @@ class TransferTest : public QObject {
         QTest::newRow("2 MB of pattern file") << large << refused << QMessageBox::Warning;
         QTest::newRow("a bad number") << QByteArray("3 3 2\r\n10 1z\r\n")
                                       << "Invalid numeric input." << QMessageBox::Critical;
-        QTest::newRow("truncated RLE") << QByteArray("x = 3, y = 1, rule = B2/S3H\n3o")
-                                       << QString() << QMessageBox::Critical;
+        QTest::newRow("truncated RLE")
+            << QByteArray("x = 3, y = 1, rule = B2/S3H\n3o") << QString() << QMessageBox::Critical;
     }
     void pasteRefusesWhatIsNoPattern() {
         QFETCH(QByteArray, text);
@@ -264,19 +265,29 @@ class TransferTest : public QObject {
         QTest::addColumn<QString>("cells");
         QTest::addColumn<QString>("rules");
         QTest::addColumn<QString>("report");
-        QTest::newRow(".tmb") << "tmb" << true << "30 30" << "2 3 1" << QString();
-        QTest::newRow(".rle") << "rle" << true << "60 70, 60 71" << "3 4 2" << QString();
-        QTest::newRow("RLE named .txt") << "rle.txt" << true << "60 70, 60 71" << "3 4 2"
-                                        << QString();
-        QTest::newRow("beyond the field") << "beyond" << true << "10 10" << "3 3 2"
-                                          << QString::fromUtf8(life::DroppedCellsWarning);
-        QTest::newRow("two files") << "two" << false << "5 5" << "1 1 1" << QString();
-        QTest::newRow("a folder") << "folder" << false << "5 5" << "1 1 1" << QString();
-        QTest::newRow("a web address") << "http" << false << "5 5" << "1 1 1" << QString();
-        QTest::newRow("a FIFO") << "fifo" << true << "5 5" << "1 1 1" << "File access denied.";
-        QTest::newRow("a link to a FIFO")
-            << "fifo link" << true << "5 5" << "1 1 1" << "File access denied.";
-        QTest::newRow("while running") << "running" << false << "5 5" << "1 1 1" << QString();
+        QTest::newRow(".tmb") << "tmb" << true << "30 30"
+                              << "2 3 1" << QString();
+        QTest::newRow(".rle") << "rle" << true << "60 70, 60 71"
+                              << "3 4 2" << QString();
+        QTest::newRow("RLE named .txt") << "rle.txt" << true << "60 70, 60 71"
+                                        << "3 4 2" << QString();
+        QTest::newRow("beyond the field")
+            << "beyond" << true << "10 10"
+            << "3 3 2" << QString::fromUtf8(life::DroppedCellsWarning);
+        QTest::newRow("two files") << "two" << false << "5 5"
+                                   << "1 1 1" << QString();
+        QTest::newRow("a folder") << "folder" << false << "5 5"
+                                  << "1 1 1" << QString();
+        QTest::newRow("a web address") << "http" << false << "5 5"
+                                       << "1 1 1" << QString();
+        QTest::newRow("a FIFO") << "fifo" << true << "5 5"
+                                << "1 1 1"
+                                << "File access denied.";
+        QTest::newRow("a link to a FIFO") << "fifo link" << true << "5 5"
+                                          << "1 1 1"
+                                          << "File access denied.";
+        QTest::newRow("while running") << "running" << false << "5 5"
+                                       << "1 1 1" << QString();
     }
     void drops() {
         QFETCH(QString, what);
@@ -302,9 +313,11 @@ class TransferTest : public QObject {
         if (what == QLatin1String("beyond"))
             urls = {QUrl::fromLocalFile(
                 WriteFile(dir, QStringLiteral("beyond.tmb"), "3 3 2\r\n10 10\r\n70 70\r\n"))};
-        if (what == QLatin1String("two")) urls = {QUrl::fromLocalFile(tmb), QUrl::fromLocalFile(tmb)};
+        if (what == QLatin1String("two"))
+            urls = {QUrl::fromLocalFile(tmb), QUrl::fromLocalFile(tmb)};
         if (what == QLatin1String("folder")) urls = {QUrl::fromLocalFile(dir.path())};
-        if (what == QLatin1String("http")) urls = {QUrl(QStringLiteral("http://example.org/a.tmb"))};
+        if (what == QLatin1String("http"))
+            urls = {QUrl(QStringLiteral("http://example.org/a.tmb"))};
         if (what == QLatin1String("fifo")) urls = {QUrl::fromLocalFile(fifo)};
         if (what == QLatin1String("fifo link"))
             urls = {QUrl::fromLocalFile(dir.filePath(QStringLiteral("fifo-link")))};
