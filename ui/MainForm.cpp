@@ -1,19 +1,26 @@
 #include "MainForm.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTimer>
 #include <QToolButton>
 
 #include "Accessibility.h"
 #include "DesignScale.h"
 #include "ErrorReport.h"
+#include "FileDrop.h"
 #include "OptionsForm.h"
+#include "PatternText.h"
 #include "PlatformServices.h"
+#include "SamplePatterns.h"
 #include "SpeedForm.h"
 #include "ui_MainForm.h"
 
@@ -43,6 +50,7 @@ class PatternFileDialog : public QFileDialog {
         setNameFilters(filters);
         selectNameFilter(filters.first());
         setDefaultSuffix(QStringLiteral("tmb"));
+        if (!save) samplepatterns::AddToSideBar(*this, samplepatterns::Folder());
     }
 
     void accept() override {
@@ -76,8 +84,10 @@ TfrmMain::TfrmMain(QStringList arguments, QWidget* parent)
     StatusText->setObjectName(QStringLiteral("StatusText"));
     ui->StatusBar->addWidget(StatusText, 1);
     ApplyDesignSizes();
+    AddGestures();
     ConnectCommands();
     ConnectStroke();
+    ConnectHistory();
     NameForAccessibility();
     FormCreate();
 }
@@ -119,7 +129,9 @@ void TfrmMain::ConnectCommands() {
         {ui->actStop, &TfrmMain::actStopExecute},   {ui->actExit, &TfrmMain::actExitExecute},
         {ui->actAbout, &TfrmMain::actAboutExecute}, {ui->actStep, &TfrmMain::actStepExecute},
         {ui->actHelp, &TfrmMain::actHelpExecute},   {ui->actOptions, &TfrmMain::actOptionsExecute},
-        {ui->actSave, &TfrmMain::actSaveExecute},   {ui->actOpen, &TfrmMain::actOpenExecute}};
+        {ui->actSave, &TfrmMain::actSaveExecute},   {ui->actOpen, &TfrmMain::actOpenExecute},
+        {actUndo, &TfrmMain::actUndoExecute},       {actRedo, &TfrmMain::actRedoExecute},
+        {actCopy, &TfrmMain::actCopyExecute},       {actPaste, &TfrmMain::actPasteExecute}};
     for (const auto& [action, handler] : commands)
         connect(action, &QAction::triggered, this,
                 Guarded(this, [this, handler = handler] { (this->*handler)(); }));
@@ -138,6 +150,7 @@ void TfrmMain::FormCreate() {
     Background = MakeBackground(Field);
     ShowField();
     UpdateControls();
+    History.Start();
 }
 
 // The design size is the outer one. The frame is known only once the window
@@ -187,12 +200,56 @@ void TfrmMain::showEvent(QShowEvent* event) {
         Qt::QueuedConnection);
 }
 
+// The pattern named here is where the history starts, not an entry of it.
 void TfrmMain::FormShow() {
     if (Arguments.size() < 2) return;
     const QString path = QFileInfo(Arguments.at(1)).absoluteFilePath();
-    if (QFileInfo(path).isFile()) LoadPattern(path);
+    try {
+        if (QFileInfo(path).isFile()) LoadPattern(path);
+    } catch (...) {
+        History.Start();
+        throw;
+    }
+    History.Start();
     ShowField();
     UpdateControls();
+}
+
+// ---- The history -------------------------------------------------------------
+
+template <class Change>
+void TfrmMain::Recorded(Change&& change) {
+    RecordEdit();
+    try {
+        change();
+    } catch (...) {
+        History.Record();  // undo then gives back what was there before the failure
+        throw;
+    }
+    History.Record();
+}
+
+// A click, or a whole stroke, is one entry: recorded once the button is up,
+// after the stroke's own handlers have ended it.
+void TfrmMain::ConnectHistory() {
+    using errorreport::RunGuarded;
+    connect(ui->img, &FieldImage::mouseDown, this, [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton && !Timer->isActive()) EditPending = true;
+    });
+    connect(ui->img, &FieldImage::mouseUp, this, [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton) RunGuarded(this, [this] { RecordEdit(); });
+    });
+    connect(ui->img, &FieldImage::mouseGrabLost, this,
+            [this] { RunGuarded(this, [this] { RecordEdit(); }); });
+}
+
+// What the mouse has changed since the press. Only then: a modal box that a
+// command opens takes the mouse away from the picture in the middle of the
+// command's change, which is recorded once the command is done.
+void TfrmMain::RecordEdit() {
+    if (!EditPending || Timer->isActive()) return;
+    EditPending = false;
+    if (History.ChangedSinceRecorded()) History.Record();
 }
 
 // ---- Refreshing -------------------------------------------------------------
@@ -209,6 +266,8 @@ void TfrmMain::UpdateControls() {
         action->setEnabled(!running);
     ui->actStop->setEnabled(running);
     ui->actTime->setEnabled(true);
+    for (QAction* action : {actUndo, actRedo, actPaste}) action->setEnabled(!running);
+    actCopy->setEnabled(true);
     StatusText->setText(QStringLiteral("Продолжение жизни от %1 до %2, зарождение при %3 соседей")
                             .arg(life::ContinueLifeMin)
                             .arg(life::ContinueLifeMax)
@@ -217,11 +276,22 @@ void TfrmMain::UpdateControls() {
 }
 
 void TfrmMain::LoadPattern(const QString& path) {
-    if (life::LoadField(Field, platform::ToFsPath(path)).droppedCells) {
-        QMessageBox box(QMessageBox::Warning, Title(), QString::fromUtf8(life::DroppedCellsWarning),
-                        QMessageBox::Ok, this);
-        box.exec();
-    }
+    if (life::LoadField(Field, platform::ToFsPath(path)).droppedCells) WarnOfDroppedCells();
+}
+
+// A pattern read from elsewhere takes over as a loaded file does.
+void TfrmMain::TakePattern(const life::Pattern& pattern) {
+    life::ContinueLifeMin = pattern.continueLifeMin;
+    life::ContinueLifeMax = pattern.continueLifeMax;
+    life::BornCount = pattern.bornCount;
+    Field = pattern.field;
+    if (pattern.droppedCells) WarnOfDroppedCells();
+}
+
+void TfrmMain::WarnOfDroppedCells() {
+    QMessageBox box(QMessageBox::Warning, Title(), QString::fromUtf8(life::DroppedCellsWarning),
+                    QMessageBox::Ok, this);
+    box.exec();
 }
 
 // ---- The picture ------------------------------------------------------------
@@ -249,29 +319,32 @@ QImage TfrmMain::MakeFieldPicture(const life::TCellField& field) const {
 // ---- Commands ---------------------------------------------------------------
 
 void TfrmMain::actClearExecute() {
-    life::ClearField(Field);
+    Recorded([this] { life::ClearField(Field); });
     ShowField();
     UpdateControls();
 }
 
 void TfrmMain::actRandomExecute() {
-    life::RandomField(Field);
+    Recorded([this] { life::RandomField(Field); });
     ShowField();
     UpdateControls();
 }
 
+// A whole run, from here to "Стоп", is one entry.
 void TfrmMain::actStartExecute() {
+    RecordEdit();
     Timer->start();
     UpdateControls();
 }
 
 void TfrmMain::actStopExecute() {
     Timer->stop();
+    History.Record();
     UpdateControls();
 }
 
 void TfrmMain::actStepExecute() {
-    life::NextGeneration(Field);
+    Recorded([this] { life::NextGeneration(Field); });
     ShowField();
     UpdateControls();
 }
@@ -296,7 +369,7 @@ QString TfrmMain::ChoosePatternFile(bool save) {
 void TfrmMain::actOpenExecute() {
     const QString path = ChoosePatternFile(false);
     if (path.isEmpty()) return;
-    LoadPattern(path);
+    Recorded([&] { LoadPattern(path); });
     ShowField();
     UpdateControls();
 }
@@ -333,9 +406,11 @@ void TfrmMain::actOptionsExecute() {
     TfrmOptions dialog(this);
     dialog.setRules(life::ContinueLifeMin, life::ContinueLifeMax, life::BornCount);
     if (dialog.exec() != QDialog::Accepted) return;
-    life::ContinueLifeMin = dialog.continueLifeMin();
-    life::ContinueLifeMax = dialog.continueLifeMax();
-    life::BornCount = dialog.bornCount();
+    Recorded([&] {
+        life::ContinueLifeMin = dialog.continueLifeMin();
+        life::ContinueLifeMax = dialog.continueLifeMax();
+        life::BornCount = dialog.bornCount();
+    });
     UpdateControls();  // the status line shows the rules now in force
 }
 
@@ -345,6 +420,109 @@ void TfrmMain::actTimeExecute() {
     if (dialog.exec() != QDialog::Accepted) return;
     FrameRate = dialog.frameRate();
     Timer->setInterval(1000 / FrameRate);
+    UpdateControls();
+}
+
+// ---- Gestures -----------------------------------------------------------------
+
+// Window-wide shortcuts: they reach the window wherever its focus is, and
+// never a dialog, whose own text fields keep Ctrl+Z, Ctrl+C and Ctrl+V.
+void TfrmMain::AddGestures() {
+    const auto add = [this](const char* name, QList<QKeySequence> keys) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        return action;
+    };
+    actUndo = add("actUndo", {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    actRedo = add("actRedo", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                              QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    actCopy = add("actCopy", {QKeySequence(Qt::CTRL | Qt::Key_C)});
+    actPaste = add("actPaste", {QKeySequence(Qt::CTRL | Qt::Key_V)});
+    setAcceptDrops(true);
+}
+
+void TfrmMain::actUndoExecute() {
+    if (Timer->isActive()) return;
+    EndStroke();
+    RecordEdit();
+    if (!History.Undo()) return;
+    ShowField();
+    UpdateControls();
+}
+
+void TfrmMain::actRedoExecute() {
+    if (Timer->isActive()) return;
+    EndStroke();
+    RecordEdit();
+    if (!History.Redo()) return;
+    ShowField();
+    UpdateControls();
+}
+
+// Changes nothing, so it also works while running.
+void TfrmMain::actCopyExecute() {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(patterntext::CopyText(Field)));
+}
+
+void TfrmMain::actPasteExecute() {
+    if (Timer->isActive()) return;
+    const QByteArray text = QGuiApplication::clipboard()->text().toUtf8();
+    const std::string_view content(text.constData(), std::size_t(text.size()));
+    if (content.size() > patterntext::MaxTextBytes ||
+        patterntext::KindOf(content) == patterntext::Kind::Neither) {
+        QMessageBox box(QMessageBox::Warning, Title(),
+                        QString::fromUtf8(patterntext::NoPatternText), QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    Recorded([&] { TakePattern(patterntext::Read(content)); });
+    ShowField();
+    UpdateControls();
+}
+
+bool TfrmMain::TakesDrop(const QDropEvent* event) const {
+    return !Timer->isActive() && (event->possibleActions() & Qt::CopyAction) &&
+           !filedrop::DroppableFile(event->mimeData()).isEmpty();
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!TakesDrop(event)) return event->ignore();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TfrmMain::dragMoveEvent(QDragMoveEvent* event) {
+    if (!TakesDrop(event)) return event->ignore();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+// Read once the drop is over, so that the source is not kept waiting while
+// a message box is up.
+void TfrmMain::dropEvent(QDropEvent* event) {
+    if (!TakesDrop(event)) return event->ignore();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    const QString path = filedrop::DroppableFile(event->mimeData());
+    QMetaObject::invokeMethod(
+        this, [this, path] { errorreport::RunGuarded(this, [&] { DropFile(path); }); },
+        Qt::QueuedConnection);
+}
+
+// As "Открыть" with that file: RLE by its content, anything else as a pattern file.
+void TfrmMain::DropFile(const QString& path) {
+    if (Timer->isActive()) return;
+    const std::filesystem::path file = platform::ToFsPath(path);
+    Recorded([&] {
+        if (filedrop::HoldsRle(file))
+            TakePattern(patterntext::FromRle(life::LoadRle(file)));
+        else
+            LoadPattern(path);
+    });
+    ShowField();
     UpdateControls();
 }
 

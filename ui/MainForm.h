@@ -10,11 +10,15 @@
 #include <memory>
 #include <optional>
 
+#include "FieldHistory.h"
 #include "FieldPicture.h"
 #include "HexGeometry.h"
 #include "Life.h"
 #include "Stroke.h"
 
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QLabel;
 class QTimer;
 
@@ -43,6 +47,9 @@ class TfrmMain : public QMainWindow {
 
   protected:
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -60,6 +67,8 @@ class TfrmMain : public QMainWindow {
     void ShowField();
     void UpdateControls();
     void LoadPattern(const QString& path);
+    void TakePattern(const life::Pattern& pattern);
+    void WarnOfDroppedCells();
 
     // The picture.
     void CalcCenters();
@@ -82,6 +91,23 @@ class TfrmMain : public QMainWindow {
     void TimerTimer();
     void imgMouseDown(Qt::MouseButton button, int x, int y);
 
+    // Gestures with a shortcut of the window and no menu item or button.
+    void AddGestures();
+    void actUndoExecute();
+    void actRedoExecute();
+    void actCopyExecute();
+    void actPasteExecute();
+    void DropFile(const QString& path);
+    bool TakesDrop(const QDropEvent* event) const;
+
+    // Every change of the field or the rules is one entry of the history:
+    // `change` runs, and the entry is recorded also when it fails half way.
+    template <class Change>
+    void Recorded(Change&& change);
+    // A click or a stroke is recorded once the button is up.
+    void ConnectHistory();
+    void RecordEdit();
+
     // Drawing by dragging: the press has toggled its cell as a click does,
     // moves with the left button held paint, the release ends the stroke.
     void ConnectStroke();
@@ -100,12 +126,18 @@ class TfrmMain : public QMainWindow {
     std::unique_ptr<Ui::TfrmMain> ui;
     QTimer* Timer = nullptr;
     QLabel* StatusText = nullptr;
+    QAction* actUndo = nullptr;
+    QAction* actRedo = nullptr;
+    QAction* actCopy = nullptr;
+    QAction* actPaste = nullptr;
 
     life::TCellField Field;
     QImage Background;
     mutable std::optional<fieldpicture::LiveCellPainter> CellPainter;
     std::array<hexgeom::PointD, life::CellCount> Centers{};
     int FrameRate = 10;
+    history::FieldHistory History{Field};
+    bool EditPending = false;  // a left press on the picture, not yet recorded
 
     // The window's outer size, frame included, and the frame last allowed for.
     QSize DesignSize;

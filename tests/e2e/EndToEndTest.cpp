@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include <QClipboard>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 
 #include "FieldPicture.h"
 #include "HexGeometry.h"
+#include "RleFile.h"
 #include "XServer.h"
 
 namespace {
@@ -543,6 +545,48 @@ class EndToEndTest : public QObject {
         QCOMPARE(CellColour(screen, 10, 12), Purple);
         QCOMPARE(CellColour(screen, 10, 11), MoneyGreen);
         SendCloseRequest();
+        ExpectCleanExit();
+    }
+
+    // The X clipboard between this process and the program, with real keys:
+    // Ctrl+C gives the RLE text, Ctrl+Z takes back a "Очистить", Ctrl+V
+    // brings in the program's own copy and then a text put there by another program.
+    void ctrlCCtrlZAndCtrlVWithRealKeys() {
+        QFile file(dir.filePath(QStringLiteral("copy.tmb")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("3 3 2\r\n10 10\r\n10 12\r\n20 30\r\n");
+        file.close();
+        Start({file.fileName()});
+        QTRY_COMPARE_WITH_TIMEOUT(CellColour(Screen(), 20, 30), Purple, 5000);
+        const auto showsStart = [&](const QImage& screen) {
+            return CellColour(screen, 10, 10) == Purple && CellColour(screen, 10, 12) == Purple &&
+                   CellColour(screen, 20, 30) == Purple && CellColour(screen, 10, 11) == MoneyGreen;
+        };
+
+        QGuiApplication::clipboard()->clear();
+        CtrlKey("c");
+        life::TCellField field;
+        field(10, 10) = field(10, 12) = field(20, 30) = 1;
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(),
+                                  QString::fromStdString(life::FormatRle(field, {3, 3, 2})), 5000);
+
+        Key("Delete");
+        QVERIFY(ShowsEmptyGrid(Screen()));
+        CtrlKey("z");
+        QTRY_VERIFY_WITH_TIMEOUT(showsStart(Screen()), 5000);
+        CtrlKey("y");
+        QTRY_VERIFY_WITH_TIMEOUT(ShowsEmptyGrid(Screen()), 5000);
+        CtrlKey("v");
+        QTRY_VERIFY_WITH_TIMEOUT(showsStart(Screen()), 5000);
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("2 3 1\n15 25\n"));
+        QTest::qWait(200);
+        CtrlKey("v");
+        QTRY_COMPARE_WITH_TIMEOUT(CellColour(Screen(), 15, 25), Purple, 5000);
+        QCOMPARE(CellColour(Screen(), 20, 30), MoneyGreen);
+        CtrlKey("z");
+        QTRY_VERIFY_WITH_TIMEOUT(showsStart(Screen()), 5000);
+        CtrlKey("x");
         ExpectCleanExit();
     }
 };

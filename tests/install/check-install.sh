@@ -57,4 +57,10 @@ type="$prefix/share/mime/application/x-tambris.xml"
 [[ -f "$type" ]] || fail "file type not registered"
 grep -q 'Файл игры Тамбрис' "$type" || fail "file type description"
 grep -q ':application/x-tambris:\*\.tmb' "$prefix/share/mime/globs2" || fail "*.tmb glob"
+# The sample patterns, every one, in the folder the window finds from its own.
+samples=$prefix/share/games/tambris/patterns
+compgen -G "$build/patterns/*.tmb" >/dev/null || fail "no sample patterns in the sources"
+for f in "$build"/patterns/*.tmb; do
+    cmp -s "$f" "$samples/$(basename "$f")" || fail "sample pattern $(basename "$f") not installed"
+done
 echo "install checks: 1 passed, 0 failed"
