@@ -14,7 +14,9 @@
 #include "ErrorReport.h"
 #include "OptionsForm.h"
 #include "PlatformServices.h"
+#include "RussianFileDetails.h"
 #include "SpeedForm.h"
+#include "ToolBarOverflow.h"
 #include "ui_MainForm.h"
 
 namespace {
@@ -43,6 +45,7 @@ class PatternFileDialog : public QFileDialog {
         setNameFilters(filters);
         selectNameFilter(filters.first());
         setDefaultSuffix(QStringLiteral("tmb"));
+        filedetails::ShowInRussian(this);
     }
 
     void accept() override {
@@ -108,6 +111,7 @@ void TfrmMain::ApplyDesignSizes() {
         button->setFixedSize(Scaled(this, QSize(80, 24)));
     }
     ui->ToolBar1->setFixedHeight(Scaled(this, 29));
+    new ToolBarOverflow(ui->ToolBar1);
     ui->StatusBar->setFixedHeight(Scaled(this, 19));
 }
 
@@ -384,7 +388,8 @@ void TfrmMain::imgStrokeBegin(Qt::MouseButton button, int x, int y) {
     EndStroke();
     if (Timer->isActive()) return;
     const hexgeom::CellRef cell = hexgeom::PickCell(Centers, x, y);
-    if (cell.c > 0 && cell.r > 0) Stroke.Begin({x, y}, Field(cell.c, cell.r) != 0);
+    if (cell.c > 0 && cell.r > 0)
+        Stroke.Begin({x, y}, Field(cell.c, cell.r) != 0, ui->img->dragDistance());
 }
 
 void TfrmMain::imgMouseMove(Qt::MouseButtons buttons, int x, int y) {

@@ -531,6 +531,42 @@ class EndToEndTest : public QObject {
         ExpectCleanExit();
     }
 
+    // In a narrow window the buttons that do not fit are in the menu of the
+    // extension button at the right end of the tool bar; once the window is
+    // wide again, all seven are back where they were.
+    void toolBarButtonsStayReachableAtEveryWidth() {
+        Start();
+        if (QTest::currentTestFailed()) return;
+        Click(ToolButtonOnScreen(1));  // "Случайно"
+        Key("F2");
+        const QString height = QString::number(frame.height());
+        Xdotool({"windowsize", "--sync", window, "300", height});
+        QTest::qWait(300);
+        const double scale = frame.width() / 696.0;
+        Click(QPoint(frame.x() + 300 - int(8 * scale), origin.y() - int(14 * scale)));
+        QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows().size(), 2, 5000);  // the menu
+        Key("Down");  // to "Стоп", the first enabled item
+        Key("Return");
+        QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows().size(), 1, 5000);
+        QTest::qWait(250);
+        QImage before = Screen();
+        QTest::qWait(500);
+        QVERIFY(Screen() == before);  // stopped
+
+        Xdotool({"windowsize", "--sync", window, "1280", height});
+        QTest::qWait(300);
+        before = Screen();
+        Click(ToolButtonOnScreen(6));  // "Шаг", on the tool bar again
+        QVERIFY(Screen() != before);
+        Xdotool({"windowsize", "--sync", window, QString::number(frame.width()), height});
+        QTest::qWait(300);
+        before = Screen();
+        Click(ToolButtonOnScreen(6));
+        QVERIFY(Screen() != before);
+        CtrlKey("x");
+        ExpectCleanExit();
+    }
+
     void patternNamedOnTheCommandLineIsShown() {
         QFile file(dir.filePath(QStringLiteral("start.tmb")));
         QVERIFY(file.open(QIODevice::WriteOnly));
