@@ -531,6 +531,30 @@ class EndToEndTest : public QObject {
         ExpectCleanExit();
     }
 
+    // A press that shakes by two pixels across the edge between two cells
+    // toggles only the pressed one.
+    void aShakyClickTogglesOneCell() {
+        Start();
+        if (QTest::currentTestFailed()) return;
+        const auto moveTo = [&](int x, int y) {
+            const QPoint at = OnScreen(x, y);
+            Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+            QTest::qWait(50);
+        };
+        moveTo(177, 49);  // in cell (10, 10), a pixel from (10, 12)
+        Xdotool({"mousedown", "1"});
+        QTest::qWait(50);
+        moveTo(177, 50);
+        moveTo(177, 51);
+        Xdotool({"mouseup", "1"});
+        QTest::qWait(200);
+        const QImage screen = Screen();
+        QCOMPARE(CellColour(screen, 10, 10), Purple);
+        QCOMPARE(CellColour(screen, 10, 12), MoneyGreen);
+        CtrlKey("x");
+        ExpectCleanExit();
+    }
+
     // In a narrow window the buttons that do not fit are in the menu of the
     // extension button at the right end of the tool bar; once the window is
     // wide again, all seven are back where they were.
