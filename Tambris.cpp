@@ -18,6 +18,7 @@ int main(int argc, char* argv[]) {
     platform::KeepNoSettings();
     QApplication::setApplicationName(QString::fromUtf8(errorreport::ApplicationTitle));
     translations::InstallRussianQtTexts(app);
+    translations::UseRussianLocale();
     deferredicons::Install();
     TfrmMain frmMain(QApplication::arguments());
     frmMain.show();

@@ -1,5 +1,6 @@
 #include "FieldImage.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -50,6 +51,11 @@ QPoint FieldImage::picturePixelAt(QPointF position) const {
     constexpr qreal slack = 1.0 / 1024;
     return {Anchor + FloorDiv(qFloor(device.x() + slack) - qRound(anchor.x()), k),
             Anchor + FloorDiv(qFloor(device.y() + slack) - qRound(anchor.y()), k)};
+}
+
+int FieldImage::dragDistance() const {
+    const qreal ratio = devicePixelRatio();
+    return qCeil(QApplication::startDragDistance() * ratio / BlockSize(ratio));
 }
 
 void FieldImage::paintEvent(QPaintEvent* event) {

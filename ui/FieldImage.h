@@ -37,6 +37,10 @@ class FieldImage : public QWidget {
 
     QSize sizeHint() const override { return size(); }
 
+    // The platform's drag distance, in picture pixels at the present ratio:
+    // a press that moves less is a click.
+    int dragDistance() const;
+
     // The part of the picture now in view, not scrolled away or clipped by
     // the scrolling area, in the picture's pixel coordinates.
     QRect shownPart() const;

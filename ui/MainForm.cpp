@@ -20,8 +20,10 @@
 #include "OptionsForm.h"
 #include "PatternText.h"
 #include "PlatformServices.h"
+#include "RussianFileDetails.h"
 #include "SamplePatterns.h"
 #include "SpeedForm.h"
+#include "ToolBarOverflow.h"
 #include "ui_MainForm.h"
 
 namespace {
@@ -51,6 +53,7 @@ class PatternFileDialog : public QFileDialog {
         selectNameFilter(filters.first());
         setDefaultSuffix(QStringLiteral("tmb"));
         if (!save) samplepatterns::AddToSideBar(*this, samplepatterns::Folder());
+        filedetails::ShowInRussian(this);
     }
 
     void accept() override {
@@ -118,6 +121,7 @@ void TfrmMain::ApplyDesignSizes() {
         button->setFixedSize(Scaled(this, QSize(80, 24)));
     }
     ui->ToolBar1->setFixedHeight(Scaled(this, 29));
+    new ToolBarOverflow(ui->ToolBar1);
     ui->StatusBar->setFixedHeight(Scaled(this, 19));
 }
 
@@ -562,7 +566,8 @@ void TfrmMain::imgStrokeBegin(Qt::MouseButton button, int x, int y) {
     EndStroke();
     if (Timer->isActive()) return;
     const hexgeom::CellRef cell = hexgeom::PickCell(Centers, x, y);
-    if (cell.c > 0 && cell.r > 0) Stroke.Begin({x, y}, Field(cell.c, cell.r) != 0);
+    if (cell.c > 0 && cell.r > 0)
+        Stroke.Begin({x, y}, Field(cell.c, cell.r) != 0, ui->img->dragDistance());
 }
 
 void TfrmMain::imgMouseMove(Qt::MouseButtons buttons, int x, int y) {

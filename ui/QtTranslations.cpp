@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace translations {
@@ -13,6 +14,10 @@ void InstallRussianQtTexts(QCoreApplication& app) {
         app.installTranslator(translator);
     else
         delete translator;
+}
+
+void UseRussianLocale() {
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 }
 
 }  // namespace translations

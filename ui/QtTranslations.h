@@ -9,4 +9,9 @@ namespace translations {
 // the program runs with Qt's English texts.
 void InstallRussianQtTexts(QCoreApplication& app);
 
+// Makes Russian the locale of the program's own formatting (what Qt writes
+// for the program, such as the kinds of file in the file dialogs), whatever
+// the system's. Numbers and paths in pattern files are read without any locale.
+void UseRussianLocale();
+
 }  // namespace translations

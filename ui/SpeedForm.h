@@ -25,10 +25,14 @@ class TfrmSpeed : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void FormShow();
     void btnOkClick();
+    // As a radio group: one tab stop, the checked item, which the arrow keys move.
+    void FocusOnChecked();
+    void ChooseNext(int from, int step);
 
     std::unique_ptr<Ui::TfrmSpeed> ui;
     QButtonGroup* Items = nullptr;

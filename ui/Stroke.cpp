@@ -2,14 +2,24 @@
 
 namespace stroke {
 
-void CellStroke::Begin(PointI at, bool alive) {
+void CellStroke::Begin(PointI at, bool alive, int dragDistance) {
     active_ = true;
+    dragging_ = false;
     alive_ = alive;
+    dragDistance_ = dragDistance;
     last_ = at;
 }
 
 int CellStroke::MoveTo(life::TCellField& field, PointI to, PixelRect shown) {
     if (!active_) return 0;
+    if (!dragging_) {
+        // A hand that shakes while clicking is not drawing yet; the stroke
+        // still starts at the press point, so a drag loses no cell.
+        const long long moved = std::llabs(static_cast<long long>(to.x) - last_.x) +
+                                std::llabs(static_cast<long long>(to.y) - last_.y);
+        if (moved < dragDistance_) return 0;
+        dragging_ = true;
+    }
     const PointI from = last_;
     last_ = to;
     const auto near = [](PointI p) {

@@ -1,6 +1,8 @@
 // A stroke of the mouse over the field picture. The press toggles the first
-// cell as a click does, and that cell's new state becomes the stroke's: while
-// the button stays down, every cell the pointer passes over is set to it.
+// cell as a click does, and that cell's new state becomes the stroke's: once
+// the pointer has gone the drag distance from the press point, every cell it
+// passes over from that point on, while the button stays down, is set to it.
+// A shorter movement leaves the press a click of one cell.
 // Plain logic over the engine's field, so it is tested without a window.
 #pragma once
 
@@ -66,7 +68,9 @@ void WalkSegment(PointI a, PointI b, Visit&& visit) {
 class CellStroke {
   public:
     // Starts a stroke at `at`, whose cell the press has just given `alive`.
-    void Begin(PointI at, bool alive);
+    // It paints nothing until the pointer is `dragDistance` pixels or more
+    // away from `at`, counted across plus down as the platform counts a drag.
+    void Begin(PointI at, bool alive, int dragDistance = 0);
     void End() { active_ = false; }
     bool Active() const { return active_; }
 
@@ -77,7 +81,9 @@ class CellStroke {
 
   private:
     bool active_ = false;
+    bool dragging_ = false;
     bool alive_ = false;
+    int dragDistance_ = 0;
     PointI last_;
 };
 

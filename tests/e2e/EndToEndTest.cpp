@@ -533,6 +533,66 @@ class EndToEndTest : public QObject {
         ExpectCleanExit();
     }
 
+    // A press that shakes by two pixels across the edge between two cells
+    // toggles only the pressed one.
+    void aShakyClickTogglesOneCell() {
+        Start();
+        if (QTest::currentTestFailed()) return;
+        const auto moveTo = [&](int x, int y) {
+            const QPoint at = OnScreen(x, y);
+            Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+            QTest::qWait(50);
+        };
+        moveTo(177, 49);  // in cell (10, 10), a pixel from (10, 12)
+        Xdotool({"mousedown", "1"});
+        QTest::qWait(50);
+        moveTo(177, 50);
+        moveTo(177, 51);
+        Xdotool({"mouseup", "1"});
+        QTest::qWait(200);
+        const QImage screen = Screen();
+        QCOMPARE(CellColour(screen, 10, 10), Purple);
+        QCOMPARE(CellColour(screen, 10, 12), MoneyGreen);
+        CtrlKey("x");
+        ExpectCleanExit();
+    }
+
+    // In a narrow window the buttons that do not fit are in the menu of the
+    // extension button at the right end of the tool bar; once the window is
+    // wide again, all seven are back where they were.
+    void toolBarButtonsStayReachableAtEveryWidth() {
+        Start();
+        if (QTest::currentTestFailed()) return;
+        Click(ToolButtonOnScreen(1));  // "Случайно"
+        Key("F2");
+        const QString height = QString::number(frame.height());
+        Xdotool({"windowsize", "--sync", window, "300", height});
+        QTest::qWait(300);
+        const double scale = frame.width() / 696.0;
+        Click(QPoint(frame.x() + 300 - int(8 * scale), origin.y() - int(14 * scale)));
+        QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows().size(), 2, 5000);  // the menu
+        Key("Down");  // to "Стоп", the first enabled item
+        Key("Return");
+        QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows().size(), 1, 5000);
+        QTest::qWait(250);
+        QImage before = Screen();
+        QTest::qWait(500);
+        QVERIFY(Screen() == before);  // stopped
+
+        Xdotool({"windowsize", "--sync", window, "1280", height});
+        QTest::qWait(300);
+        before = Screen();
+        Click(ToolButtonOnScreen(6));  // "Шаг", on the tool bar again
+        QVERIFY(Screen() != before);
+        Xdotool({"windowsize", "--sync", window, QString::number(frame.width()), height});
+        QTest::qWait(300);
+        before = Screen();
+        Click(ToolButtonOnScreen(6));
+        QVERIFY(Screen() != before);
+        CtrlKey("x");
+        ExpectCleanExit();
+    }
+
     void patternNamedOnTheCommandLineIsShown() {
         QFile file(dir.filePath(QStringLiteral("start.tmb")));
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -1,4 +1,7 @@
 // The rules and speed dialogs, opened from the main window's menu commands.
+#include <algorithm>
+
+#include <QButtonGroup>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -292,6 +295,73 @@ class DialogsTest : public QObject {
             QCOMPARE(life::BornCount, applied ? 5 : 2);
         else
             QCOMPARE(Timer()->interval(), applied ? 20 : 100);
+    }
+
+    // As a radio group: the focus starts on the checked item, the arrow keys
+    // move the choice with it, and Enter takes the choice with OK.
+    void arrowKeysMoveTheChoice_data() {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("chosen");
+        const int up = Qt::Key_Up, down = Qt::Key_Down, left = Qt::Key_Left, right = Qt::Key_Right;
+        QTest::newRow("10, Down") << 10 << QList<int>{down} << 5;
+        QTest::newRow("10, Up") << 10 << QList<int>{up} << 20;
+        QTest::newRow("10, Right, Right") << 10 << QList<int>{right, right} << 1;
+        QTest::newRow("10, Left, Left, Down") << 10 << QList<int>{left, left, down} << 20;
+        QTest::newRow("1, Up three times") << 1 << QList<int>{up, up, up} << 20;
+        QTest::newRow("50, Up goes round to the last") << 50 << QList<int>{up} << 1;
+        QTest::newRow("1, Down goes round to the first") << 1 << QList<int>{down} << 50;
+        QTest::newRow("7, Down from the middle item") << 7 << QList<int>{down} << 5;
+    }
+    void arrowKeysMoveTheChoice() {
+        QFETCH(int, rate);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, chosen);
+        TfrmSpeed dialog(window.get());
+        dialog.setFrameRate(rate);
+        WhenModalAppears([&](QWidget* d) {
+            auto* checked = d->findChild<QButtonGroup*>()->checkedButton();
+            QVERIFY(checked);
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(checked));
+            for (const int key : keys) QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+            const int item =
+                int(std::find(std::begin(TfrmSpeed::Rates), std::end(TfrmSpeed::Rates), chosen) -
+                    std::begin(TfrmSpeed::Rates));
+            auto* expected = d->findChildren<QRadioButton*>()[item];
+            QVERIFY(expected->isChecked());
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(expected));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QCOMPARE(dialog.frameRate(), chosen);
+    }
+
+    // The items are one tab stop, the checked one.
+    void tabLeavesTheItemsAndComesBackToTheChecked() {
+        WithDialog("actTime", [](QDialog* d) {
+            auto* checked = d->findChild<QRadioButton*>(QStringLiteral("rbSpeed10"));
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(checked));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnOk"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnCancel"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(checked));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnCancel"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        QCOMPARE(window->frameRate(), 10);
+    }
+
+    // Through the menu command as well: Down and Enter give 5 a second.
+    void downAndEnterInTheSpeedDialogSetTheRate() {
+        WithDialog("actTime", [](QDialog*) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QCOMPARE(window->frameRate(), 5);
+        QCOMPARE(Timer()->interval(), 200);
     }
 
     void unknownRateSelectsTheMiddleItem() {

@@ -170,6 +170,20 @@ class StrokeTest : public QObject {
         QTest::newRow("jitter inside the first cell")
             << "" << QList<QPoint>{{177, 45}, {179, 46}, {175, 44}, {178, 45}}
             << int(Qt::LeftButton) << int(None) << "10 10";
+        // Cell (10, 10) meets (10, 12) at y = 50: a press at 49 is just inside it.
+        const int drag = QApplication::startDragDistance();
+        QTest::newRow("a shaky click across the edge stays a click")
+            << "" << QList<QPoint>{{177, 49}, {177, 51}} << int(Qt::LeftButton) << int(None)
+            << "10 10";
+        QTest::newRow("moved just less than the drag distance")
+            << "" << QList<QPoint>{{177, 49}, {177, 49 + drag - 1}, {177 + drag - 1, 49}}
+            << int(Qt::LeftButton) << int(None) << "10 10";
+        QTest::newRow("moved the drag distance, painted from the press point")
+            << "" << QList<QPoint>{{177, 49}, {177, 49 + drag}} << int(Qt::LeftButton) << int(None)
+            << "along the path";
+        QTest::newRow("a drag that starts slowly loses nothing")
+            << "" << QList<QPoint>{{177, 49}, {177, 50}, {177, 51}, {177, 90}}
+            << int(Qt::LeftButton) << int(None) << "along the path";
         QTest::newRow("straight along a row")
             << "" << along << int(Qt::LeftButton) << int(None) << row;
         QTest::newRow("fast diagonal, two moves far apart")
