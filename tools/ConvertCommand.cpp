@@ -34,17 +34,6 @@ Format Other(Format format) {
     return format == Format::Tmb ? Format::Rle : Format::Tmb;
 }
 
-class StdinSource final : public life::ByteSource {
-  public:
-    std::size_t Read(unsigned char* buffer, std::size_t capacity) override {
-        errno = 0;
-        const std::size_t count = std::fread(buffer, 1, capacity, stdin);
-        if (count < capacity && std::ferror(stdin))
-            throw life::FileError(life::IoErrorText(errno != 0 ? errno : EIO));
-        return count;
-    }
-};
-
 // The values of a several-valued option as integers in [least, most].
 std::vector<std::int32_t> Integers(const ParsedCommand& cmd, const std::string& option,
                                    std::int32_t least, std::int32_t most) {
@@ -95,17 +84,7 @@ int Convert(const ParsedCommand& cmd) {
         if (cmd.Option("--at") || cmd.Option("--rule"))
             throw usage("--at and --rule apply to RLE input only");
         life::TCellField field;
-        if (in == "-") {
-            StdinSource source;
-            const life::Pattern pattern = life::ReadPattern(source);
-            if (pattern.droppedCells) std::cerr << life::DroppedCellsWarning << '\n';
-            life::ContinueLifeMin = pattern.continueLifeMin;
-            life::ContinueLifeMax = pattern.continueLifeMax;
-            life::BornCount = pattern.bornCount;
-            field = pattern.field;
-        } else {
-            LoadPattern(field, in);
-        }
+        LoadPattern(field, in);
         const life::RuleValues rule{life::ContinueLifeMin, life::ContinueLifeMax, life::BornCount};
         WarnIfGollyCannotRun(rule);
         WriteOutput(output, life::FormatRle(field, rule));
@@ -127,17 +106,14 @@ int Convert(const ParsedCommand& cmd) {
     }
     life::RlePattern pattern;
     try {
-        if (in == "-") {
-            StdinSource source;
-            pattern = life::ReadRle(source, options);
-        } else {
-            pattern = life::LoadRle(FsPath(in), options);
-        }
+        pattern = NamingFile(in, [&] { return life::ReadRle(*OpenInput(in), options); });
     } catch (const life::MissingRuleError& error) {
-        throw life::FileError(std::string(error.what()) +
-                              "; give the rule values with --rule MIN MAX BORN");
+        life::FileError told(std::string(error.what()) +
+                             "; give the rule values with --rule MIN MAX BORN");
+        told.file = error.file;
+        throw told;
     }
-    if (pattern.droppedCells) std::cerr << life::DroppedCellsWarning << '\n';
+    if (pattern.droppedCells) Warn(InputName(in), life::DroppedCellsWarning);
     life::ContinueLifeMin = pattern.rule.continueLifeMin;
     life::ContinueLifeMax = pattern.rule.continueLifeMax;
     life::BornCount = pattern.rule.bornCount;
