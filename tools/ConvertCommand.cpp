@@ -51,6 +51,19 @@ std::vector<std::int32_t> Integers(const ParsedCommand& cmd, const std::string& 
     return numbers;
 }
 
+// One value of --at, named in the message with its own range.
+std::int32_t Coordinate(const ParsedCommand& cmd, const std::string& text, const char* what,
+                        std::int32_t most) {
+    std::int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [rest, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || rest != end || value < 1 || value > most)
+        throw UsageError{"invalid value for --at: " + std::string(what) + " '" + text +
+                             "' (expected 1 to " + std::to_string(most) + ")",
+                         CommandUsage(*cmd.command)};
+    return value;
+}
+
 void WarnIfGollyCannotRun(const life::RuleValues& rule) {
     if (life::BirthOnZero(rule))
         std::cerr << "tambris-cli: warning: Golly will not run " << life::FormatGollyRule(rule)
@@ -93,11 +106,10 @@ int Convert(const ParsedCommand& cmd) {
 
     life::RleReadOptions options;
     if (cmd.Option("--at")) {
-        const auto at = Integers(cmd, "--at", 1, life::CellRows);
-        if (at[0] > life::CellCols)
-            throw usage("invalid value for --at: column '" + std::to_string(at[0]) +
-                        "' (expected 1 to " + std::to_string(life::CellCols) + ")");
-        options.topLeft = life::FieldCell{at[0], at[1]};
+        const auto& at = cmd.values.at("--at");
+        const std::int32_t column = Coordinate(cmd, at[0], "column", life::CellCols);
+        const std::int32_t row = Coordinate(cmd, at[1], "row", life::CellRows);
+        options.topLeft = life::FieldCell{column, row};
     }
     if (cmd.Option("--rule")) {
         const auto rule = Integers(cmd, "--rule", std::numeric_limits<std::int32_t>::min(),
@@ -128,7 +140,8 @@ CommandSpec ConvertCommand() {
         "convert",
         {"IN", "OUT"},
         "Convert a pattern file (.tmb) to Golly's RLE with a hexagonal rule (.rle), or back.",
-        {{"--to", "rle|tmb", "the format to write, needed when OUT is - (standard output)"},
+        {{"--to", "rle|tmb",
+          "the format to write, needed when IN or OUT is - (standard input or output)"},
          {"--at", "C R", "put an RLE pattern's top-left cell at column C, row R", 2},
          {"--rule", "MIN MAX BORN", "rule values for an RLE pattern, over the file's own rule", 3}},
         Convert};
