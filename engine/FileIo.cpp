@@ -77,7 +77,7 @@ bool IsFifo(const FileStat& info) {
 bool EndedBeforeAWriterCame(int) {
     return false;
 }
-void WaitUntilReady(int, bool) {}
+void WaitUntilReady(int, bool, int = -1) {}
 constexpr int StandardInputNumber = 0;
 constexpr int StandardOutputNumber = 1;
 bool Truncate(int fd, std::size_t size) {
@@ -135,10 +135,11 @@ bool EndedBeforeAWriterCame(int fd) {
     pollfd ready{fd, POLLIN, 0};
     return ::poll(&ready, 1, 0) == 0 || !(ready.revents & POLLHUP);
 }
-// For a stream set not to wait, which says "try again" instead.
-void WaitUntilReady(int fd, bool forWriting) {
+// For a stream set not to wait, which says "try again" instead; without a
+// time limit in milliseconds, for as long as it takes.
+void WaitUntilReady(int fd, bool forWriting, int limit = -1) {
     pollfd ready{fd, static_cast<short>(forWriting ? POLLOUT : POLLIN), 0};
-    ::poll(&ready, 1, -1);
+    ::poll(&ready, 1, limit);
 }
 constexpr int StandardInputNumber = STDIN_FILENO;
 constexpr int StandardOutputNumber = STDOUT_FILENO;
@@ -397,6 +398,9 @@ bool NamesStandardInput(const std::filesystem::path& path) {
 }
 #endif
 
+// How long a FIFO without a writer is given to get one.
+constexpr int WriterGraceMilliseconds = 1000;
+
 InputFile::InputFile(const std::filesystem::path& path, StreamInput streams) {
     const bool acceptStreams = streams == StreamInput::Accepted;
 #ifndef _WIN32
@@ -439,17 +443,24 @@ std::size_t InputFile::Read(unsigned char* buffer, std::size_t capacity) {
     for (;;) {
         errno = 0;
         const long long count = ReadSome(fd_, buffer, capacity);
+        if (count == 0 && fifo_ && !writerSeen_) {
+            // A writer started just before us may not have opened it yet.
+            if (!waitedForWriter_) {
+                waitedForWriter_ = true;
+                WaitUntilReady(fd_, false, WriterGraceMilliseconds);
+                continue;
+            }
+            if (EndedBeforeAWriterCame(fd_)) ThrowIoError(EACCES);
+        }
         if (count >= 0) {
-            if (count == 0 && firstRead_ && fifo_ && EndedBeforeAWriterCame(fd_))
-                ThrowIoError(EACCES);
-            firstRead_ = false;
+            writerSeen_ = true;
             const auto size = static_cast<std::size_t>(count);
             if (stream_ && (streamed_ += size) > MaxStreamBytes) throw FileError(StreamTooLargeText);
             return size;
         }
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            firstRead_ = false;  // a writer is there
+            writerSeen_ = true;  // one is there, with nothing to say yet
             WaitUntilReady(fd_, false);
             continue;
         }

@@ -55,7 +55,7 @@ class InputFile {
     // socket), found without waiting on it. With StreamInput::Accepted a
     // FIFO (a pipe, "<(...)") that has a writer, and whatever this process's
     // standard input is when `path` names it ("/dev/stdin"), are read as
-    // streams; a FIFO without a writer is still refused at once.
+    // streams; a FIFO that has no writer within a second is still refused.
     explicit InputFile(const std::filesystem::path& path,
                        StreamInput streams = StreamInput::Refused);
     // Standard input as a stream, whatever it is; left open when destroyed.
@@ -72,8 +72,9 @@ class InputFile {
     int fd_ = -1;
     bool owned_ = true;
     bool stream_ = false;
-    bool firstRead_ = true;  // a FIFO without a writer ends before its first byte
     bool fifo_ = false;
+    bool writerSeen_ = false;  // a FIFO without a writer ends before its first byte
+    bool waitedForWriter_ = false;
     std::size_t streamed_ = 0;
 };
 

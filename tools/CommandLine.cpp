@@ -149,6 +149,7 @@ ParsedCommand ParseCommandLine(const std::vector<std::string>& args) {
                 attached = arg.substr(equals + 1);
                 arg.resize(equals);
             }
+            if (attached && arg == "--help") throw usageError("option --help takes no value");
             const OptionSpec* known = nullptr;
             std::vector<std::string> optionNames{"--help"};
             for (const OptionSpec& option : command.options) {
