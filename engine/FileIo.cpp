@@ -161,6 +161,14 @@ void ClearNoWaiting(int fd) {
 constexpr int NewFileMode = 0666;  // less the user's umask, as for any new file
 #endif
 
+// A stream set not to wait that has no room, or no bytes, yet.
+bool SaysTryAgain(int error) {
+#ifdef EWOULDBLOCK
+    if (error == EWOULDBLOCK) return true;
+#endif
+    return error == EAGAIN;
+}
+
 class Descriptor {
   public:
     explicit Descriptor(int fd) : fd_(fd) {}
@@ -198,7 +206,7 @@ void WriteAll(int fd, std::string_view bytes) {
             continue;
         }
         if (count < 0 && errno == EINTR) continue;
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {  // a stream set not to wait
+        if (count < 0 && SaysTryAgain(errno)) {  // a stream set not to wait
             WaitUntilReady(fd, true);
             continue;
         }
@@ -459,7 +467,7 @@ std::size_t InputFile::Read(unsigned char* buffer, std::size_t capacity) {
             return size;
         }
         if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (SaysTryAgain(errno)) {
             writerSeen_ = true;  // one is there, with nothing to say yet
             WaitUntilReady(fd_, false);
             continue;

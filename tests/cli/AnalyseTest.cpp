@@ -216,14 +216,14 @@ class AnalyseTest : public QObject {
         QFETCH(QByteArray, name);
         QFETCH(QByteArray, json);
         QFETCH(QByteArray, plain);
-        QTemporaryDir here;
+        // A folder of the script's own: Qt cannot name such files to remove them.
         const QString script = QStringLiteral(
-            "cd \"$1\" && n=$(printf '%1x') && n=${n%x} && cp \"$2\" \"$n\" && "
-            "\"$0\" analyse \"$n\" --max 10 --json && \"$0\" analyse --max 10 -- \"$n\"")
+            "d=$(mktemp -d) && cd \"$d\" && n=$(printf '%1x') && n=${n%x} && cp \"$1\" \"$n\" && "
+            "\"$0\" analyse \"$n\" --max 10 --json && \"$0\" analyse --max 10 -- \"$n\"; "
+            "s=$?; cd / && rm -r \"$d\"; exit $s")
                                    .arg(QString::fromLatin1(name));
         const Run run = Execute(QStringLiteral("bash"),
-                                {"-c", script, QStringLiteral(TAMBRIS_CLI), here.path(),
-                                 Pattern("pair.tmb")});
+                                {"-c", script, QStringLiteral(TAMBRIS_CLI), Pattern("pair.tmb")});
         QVERIFY2(run.status == 0, run.err.constData());
         const qsizetype end = run.out.indexOf("\n}\n") + 3;
         QVERIFY(end > 3);
