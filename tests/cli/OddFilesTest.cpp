@@ -9,6 +9,7 @@
 
 #include <QThread>
 
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -184,10 +185,13 @@ class OddFilesTest : public QObject {
         posix_spawn_file_actions_destroy(&actions);
         close(in[0]);
         close(out[1]);
-        // Half, a pause in which the tool finds its input empty, the rest.
-        QVERIFY(write(in[1], field.constData(), 100) == 100);
+        // A tool that ends early fails the test, not the test's own process.
+        std::signal(SIGPIPE, SIG_IGN);
+        // A little, a pause in which the tool finds its input empty, the rest.
+        const bool wroteHead = write(in[1], field.constData(), 100) == 100;
         QThread::msleep(300);
-        QCOMPARE(write(in[1], field.constData() + 100, field.size() - 100), field.size() - 100);
+        const bool wroteRest =
+            write(in[1], field.constData() + 100, field.size() - 100) == field.size() - 100;
         close(in[1]);
         QThread::msleep(300);  // the tool finds its output full
         QByteArray got;
@@ -196,6 +200,7 @@ class OddFilesTest : public QObject {
         close(out[0]);
         int status = 0;
         QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(wroteHead && wroteRest);
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 0);
         QCOMPARE(got, field);
