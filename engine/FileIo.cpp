@@ -463,7 +463,8 @@ std::size_t InputFile::Read(unsigned char* buffer, std::size_t capacity) {
         if (count >= 0) {
             writerSeen_ = true;
             const auto size = static_cast<std::size_t>(count);
-            if (stream_ && (streamed_ += size) > MaxStreamBytes) throw FileError(StreamTooLargeText);
+            if (stream_ && (streamed_ += size) > MaxStreamBytes)
+                throw FileError(StreamTooLargeText);
             return size;
         }
         if (errno == EINTR) continue;

@@ -21,7 +21,7 @@ class FileError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 
-    std::string file;  // the name as the user gave it; empty when not known
+    std::string file;    // the name as the user gave it; empty when not known
     long long line = 0;  // the line of a pattern file where reading stopped; 0 for none
 };
 

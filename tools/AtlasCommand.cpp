@@ -284,8 +284,9 @@ int Atlas(const ParsedCommand& cmd) {
         if (out)
             throw UsageError{"--shard draws no sheet: leave out -o", CommandUsage(*cmd.command)};
     } else if (!out && !cmd.Option("--csv")) {
-        throw UsageError{"atlas needs -o OUT.png for the sheet, --csv OUT.csv for the table, or both",
-                         CommandUsage(*cmd.command)};
+        throw UsageError{
+            "atlas needs -o OUT.png for the sheet, --csv OUT.csv for the table, or both",
+            CommandUsage(*cmd.command)};
     }
     const std::uint64_t max = cmd.Number("--max", DefaultMaxGenerations, 1, MostMaxGenerations);
 

@@ -47,8 +47,9 @@ void LoadPattern(life::TCellField& field, const std::string& path) {
     life::BornCount = pattern.bornCount;
     field = pattern.field;
     if (pattern.noRuleLine)
-        Warn(InputName(path), "no rule line (empty or only NUL bytes), read as rules 0 0 0 "
-                              "with no cells; the file may be truncated");
+        Warn(InputName(path),
+             "no rule line (empty or only NUL bytes), read as rules 0 0 0 "
+             "with no cells; the file may be truncated");
     if (pattern.droppedCells) Warn(InputName(path), life::DroppedCellsWarning);
 }
 

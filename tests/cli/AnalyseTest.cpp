@@ -202,9 +202,9 @@ class AnalyseTest : public QObject {
         QTest::addColumn<QByteArray>("plain");
         QTest::newRow("Latin-1") << QByteArray("caf\\351.tmb") << QByteArray("\"caf\\udce9.tmb\"")
                                  << QByteArray("caf\\xe9.tmb");
-        QTest::newRow("line break") << QByteArray("two\\nlines.tmb")
-                                    << QByteArray("\"two\\nlines.tmb\"")
-                                    << QByteArray("two\\nlines.tmb");
+        QTest::newRow("line break")
+            << QByteArray("two\\nlines.tmb") << QByteArray("\"two\\nlines.tmb\"")
+            << QByteArray("two\\nlines.tmb");
         QTest::newRow("UTF-8 and a stray byte")
             << QByteArray("\\320\\277\\320\\276\\320\\273\\320\\265\\377\\t.tmb")
             << QByteArray("\"поле\\udcff\\t.tmb\"") << QByteArray("поле\\xff\\t.tmb");
@@ -217,11 +217,13 @@ class AnalyseTest : public QObject {
         QFETCH(QByteArray, json);
         QFETCH(QByteArray, plain);
         // A folder of the script's own: Qt cannot name such files to remove them.
-        const QString script = QStringLiteral(
-            "d=$(mktemp -d) && cd \"$d\" && n=$(printf '%1x') && n=${n%x} && cp \"$1\" \"$n\" && "
-            "\"$0\" analyse \"$n\" --max 10 --json && \"$0\" analyse --max 10 -- \"$n\"; "
-            "s=$?; cd / && rm -r \"$d\"; exit $s")
-                                   .arg(QString::fromLatin1(name));
+        const QString script =
+            QStringLiteral(
+                "d=$(mktemp -d) && cd \"$d\" && n=$(printf '%1x') && n=${n%x} && cp \"$1\" \"$n\" "
+                "&& "
+                "\"$0\" analyse \"$n\" --max 10 --json && \"$0\" analyse --max 10 -- \"$n\"; "
+                "s=$?; cd / && rm -r \"$d\"; exit $s")
+                .arg(QString::fromLatin1(name));
         const Run run = Execute(QStringLiteral("bash"),
                                 {"-c", script, QStringLiteral(TAMBRIS_CLI), Pattern("pair.tmb")});
         QVERIFY2(run.status == 0, run.err.constData());

@@ -103,8 +103,9 @@ class CliTest : public QObject {
         QCOMPARE(run.status, 0);
         QVERIFY(run.out.startsWith(content.startsWith('4') ? "4 0 0\r\n" : "0 0 0\r\n"));
         if (warns)
-            QVERIFY2(run.err.startsWith("tambris-cli: warning: " + path.toUtf8() + ": no rule line"),
-                     run.err.constData());
+            QVERIFY2(
+                run.err.startsWith("tambris-cli: warning: " + path.toUtf8() + ": no rule line"),
+                run.err.constData());
         else
             QCOMPARE(run.err, QByteArray());
     }
@@ -113,15 +114,16 @@ class CliTest : public QObject {
     void aDashIsTheStandardStream_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("start");
-        QTest::newRow("step - -o -") << QStringList{"step", "-", "-o", "-"}
-                                     << QByteArray("3 3 2\r\n10 11\r\n11 11\r\n");
+        QTest::newRow("step - -o -")
+            << QStringList{"step", "-", "-o", "-"} << QByteArray("3 3 2\r\n10 11\r\n11 11\r\n");
         QTest::newRow("step -") << QStringList{"step", "-", "-n", "2"}
                                 << QByteArray("3 3 2\r\n10 10\r\n10 12\r\n");
-        QTest::newRow("random -o -") << QStringList{"random", "-o", "-"} << QByteArray("3 3 2\r\n1 3\r\n");
-        QTest::newRow("render - -o -") << QStringList{"render", "-", "-o", "-"}
-                                       << QByteArray("\x89PNG\r\n");
-        QTest::newRow("analyse -") << QStringList{"analyse", "-"}
-                                   << QByteArray("source: standard input\nrules: 3 3 2\n");
+        QTest::newRow("random -o -")
+            << QStringList{"random", "-o", "-"} << QByteArray("3 3 2\r\n1 3\r\n");
+        QTest::newRow("render - -o -")
+            << QStringList{"render", "-", "-o", "-"} << QByteArray("\x89PNG\r\n");
+        QTest::newRow("analyse -")
+            << QStringList{"analyse", "-"} << QByteArray("source: standard input\nrules: 3 3 2\n");
         QTest::newRow("--series -") << QStringList{"analyse", "-", "--series", "-"}
                                     << QByteArray("generation,live,born,died\n0,2,0,0\n");
         QTest::newRow("--plot -") << QStringList{"analyse", "-", "--plot", "-"}
@@ -135,7 +137,8 @@ class CliTest : public QObject {
         QVERIFY2(run.out.startsWith(start), run.out.left(80).constData());
         QVERIFY(!run.err.contains("tambris-cli"));
         if (arguments.contains("--series")) QVERIFY(!run.out.contains("verdict"));
-        if (start.startsWith("\x89PNG")) QCOMPARE(run.out.right(8), QByteArray("IEND\xae\x42\x60\x82"));
+        if (start.startsWith("\x89PNG"))
+            QCOMPARE(run.out.right(8), QByteArray("IEND\xae\x42\x60\x82"));
     }
 
     // "--opt=value" as "--opt value"; after "--" every word is a file, even one named "-n".
@@ -201,12 +204,13 @@ class CliTest : public QObject {
         const QString late = file("late.tmb", "3 3 2\r\n10 11\r\n\r\n\r\n11 11 junk\r\n12 y\r\n");
         const QString rules = file("rules.tmb", "3 three 2\r\n10 11\r\n");
         const QString none = dir.filePath("none.tmb");
-        QTest::newRow("missing file") << QStringList{"step", none} << QByteArray()
-                                      << none + ": File not found";
-        QTest::newRow("bad number") << QStringList{"step", bad} << QByteArray()
-                                    << bad + ": line 2: Invalid numeric input";
+        QTest::newRow("missing file")
+            << QStringList{"step", none} << QByteArray() << none + ": File not found";
+        QTest::newRow("bad number")
+            << QStringList{"step", bad} << QByteArray() << bad + ": line 2: Invalid numeric input";
         QTest::newRow("bad number after blank lines")
-            << QStringList{"analyse", late} << QByteArray() << late + ": line 6: Invalid numeric input";
+            << QStringList{"analyse", late} << QByteArray()
+            << late + ": line 6: Invalid numeric input";
         QTest::newRow("bad rule value") << QStringList{"step", rules} << QByteArray()
                                         << rules + ": line 1: Invalid numeric input";
         QTest::newRow("bad number on standard input")
@@ -275,8 +279,8 @@ class CliTest : public QObject {
         QTest::newRow("required option") << QStringList{"render", pair} << "missing -o OUT.png";
         QTest::newRow("switch with a value")
             << QStringList{"analyse", pair, "--json=yes"} << "option --json takes no value";
-        QTest::newRow("bad joined value") << QStringList{"step", pair, "-o", "x", "--help=3"}
-                                          << "option --help takes no value";
+        QTest::newRow("bad joined value")
+            << QStringList{"step", pair, "-o", "x", "--help=3"} << "option --help takes no value";
     }
     void usageErrorsSayWhatIsWrong() {
         QFETCH(QStringList, arguments);

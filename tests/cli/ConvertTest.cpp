@@ -211,7 +211,8 @@ class ConvertTest : public QObject {
     void missingInputIsTheUsualError() {
         const Run run = Cli({QStringLiteral("convert"), Temp("none.rle"), Temp("none.tmb")});
         QCOMPARE(run.status, 1);
-        QCOMPARE(run.err.trimmed(), "tambris-cli: " + Temp("none.rle").toUtf8() + ": File not found");
+        QCOMPARE(run.err.trimmed(),
+                 "tambris-cli: " + Temp("none.rle").toUtf8() + ": File not found");
     }
 
     // Column and row each say their own range.
@@ -219,12 +220,24 @@ class ConvertTest : public QObject {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("message");
-        QTest::newRow("column 0") << "0" << "5" << "column '0' (expected 1 to 60)";
-        QTest::newRow("column 61") << "61" << "5" << "column '61' (expected 1 to 60)";
-        QTest::newRow("column 200") << "200" << "5" << "column '200' (expected 1 to 60)";
-        QTest::newRow("column not a number") << "x" << "5" << "column 'x' (expected 1 to 60)";
-        QTest::newRow("row 136") << "5" << "136" << "row '136' (expected 1 to 135)";
-        QTest::newRow("row 0") << "5" << "0" << "row '0' (expected 1 to 135)";
+        QTest::newRow("column 0") << "0"
+                                  << "5"
+                                  << "column '0' (expected 1 to 60)";
+        QTest::newRow("column 61") << "61"
+                                   << "5"
+                                   << "column '61' (expected 1 to 60)";
+        QTest::newRow("column 200") << "200"
+                                    << "5"
+                                    << "column '200' (expected 1 to 60)";
+        QTest::newRow("column not a number") << "x"
+                                             << "5"
+                                             << "column 'x' (expected 1 to 60)";
+        QTest::newRow("row 136") << "5"
+                                 << "136"
+                                 << "row '136' (expected 1 to 135)";
+        QTest::newRow("row 0") << "5"
+                               << "0"
+                               << "row '0' (expected 1 to 135)";
     }
     void aBadPlaceSaysItsRange() {
         QFETCH(QString, column);

@@ -9,14 +9,14 @@
 
 #include <QThread>
 
-#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
 
 #include "CliRun.h"
 
@@ -51,7 +51,7 @@ class OddFilesTest : public QObject {
   private slots:
     void oddFilesAreRefusedAtOnce_data() {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("odd");  // keeps its kind and its inode, if given
+        QTest::addColumn<QString>("odd");    // keeps its kind and its inode, if given
         QTest::addColumn<QString>("named");  // in the message
         static QTemporaryDir dir;
         const QString in = MakeFifo(dir, "in.tmb"), out = MakeFifo(dir, "out.tmb");
@@ -84,7 +84,8 @@ class OddFilesTest : public QObject {
         QVERIFY2(run.status != Hung, "still running after 20 s");
         QCOMPARE(run.status, 1);
         QVERIFY(run.out.isEmpty());
-        QCOMPARE(LastLine(run.err), QStringLiteral("tambris-cli: %1: File access denied").arg(named));
+        QCOMPARE(LastLine(run.err),
+                 QStringLiteral("tambris-cli: %1: File access denied").arg(named));
         if (!odd.isEmpty()) {
             struct stat after {};
             QCOMPARE(lstat(QFile::encodeName(odd).constData(), &after), 0);
@@ -125,9 +126,9 @@ class OddFilesTest : public QObject {
     }
     void streamsAreReadAsPatterns() {
         QFETCH(QString, script);
-        const Run run = Execute(QStringLiteral("bash"),
-                                {"-c", script, QStringLiteral(TAMBRIS_CLI), Pattern("pair.tmb")},
-                                {}, 20000);
+        const Run run =
+            Execute(QStringLiteral("bash"),
+                    {"-c", script, QStringLiteral(TAMBRIS_CLI), Pattern("pair.tmb")}, {}, 20000);
         QVERIFY2(run.status != Hung, "still running after 20 s");
         QVERIFY2(run.status == 0, run.err.constData());
         QCOMPARE(run.out, ReadAll(Pattern("pair.tmb")));
@@ -138,17 +139,18 @@ class OddFilesTest : public QObject {
         QTest::addColumn<qint64>("size");
         QTest::addColumn<QString>("message");
         QTest::newRow("64 MiB") << qint64(64) * 1024 * 1024 << QString();
-        QTest::newRow("a byte more") << qint64(64) * 1024 * 1024 + 1
-                                     << "tambris-cli: standard input: Stream too large (more than 64 MiB)";
-        QTest::newRow("the zero device as stdin") << qint64(-1)
-                                     << "tambris-cli: standard input: Stream too large (more than 64 MiB)";
+        QTest::newRow("a byte more")
+            << qint64(64) * 1024 * 1024 + 1
+            << "tambris-cli: standard input: Stream too large (more than 64 MiB)";
+        QTest::newRow("the zero device as stdin")
+            << qint64(-1) << "tambris-cli: standard input: Stream too large (more than 64 MiB)";
     }
     void aStreamBeyond64MiBIsRefused() {
         QFETCH(qint64, size);
         QFETCH(QString, message);
-        const QString script = size < 0 ? QStringLiteral("exec \"$0\" step - -n 0 </dev/zero")
-                                        : QStringLiteral("head -c %1 /dev/zero | \"$0\" step - -n 0")
-                                              .arg(size);
+        const QString script =
+            size < 0 ? QStringLiteral("exec \"$0\" step - -n 0 </dev/zero")
+                     : QStringLiteral("head -c %1 /dev/zero | \"$0\" step - -n 0").arg(size);
         const Run run =
             Execute(QStringLiteral("bash"), {"-c", script, QStringLiteral(TAMBRIS_CLI)}, {}, 60000);
         QVERIFY2(run.status != Hung, "still running after 60 s");
@@ -177,8 +179,11 @@ class OddFilesTest : public QObject {
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         const QByteArray program(TAMBRIS_CLI);
-        char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>("step"),
-                        const_cast<char*>("-"), const_cast<char*>("-n"), const_cast<char*>("0"),
+        char* argv[] = {const_cast<char*>(program.constData()),
+                        const_cast<char*>("step"),
+                        const_cast<char*>("-"),
+                        const_cast<char*>("-n"),
+                        const_cast<char*>("0"),
                         nullptr};
         pid_t child = 0;
         QCOMPARE(posix_spawn(&child, argv[0], &actions, nullptr, argv, environ), 0);
@@ -196,7 +201,8 @@ class OddFilesTest : public QObject {
         QThread::msleep(300);  // the tool finds its output full
         QByteArray got;
         char buffer[65536];
-        for (ssize_t count; (count = read(out[0], buffer, sizeof buffer)) > 0;) got.append(buffer, count);
+        for (ssize_t count; (count = read(out[0], buffer, sizeof buffer)) > 0;)
+            got.append(buffer, count);
         close(out[0]);
         int status = 0;
         QCOMPARE(waitpid(child, &status, 0), child);
@@ -236,7 +242,8 @@ class OddFilesTest : public QObject {
             setrlimit(RLIMIT_FSIZE, &limit);
         });
         QCOMPARE(run.status, 1);
-        QCOMPARE(QString::fromUtf8(run.err).trimmed(), QStringLiteral("tambris-cli: %1: Disk full").arg(out));
+        QCOMPARE(QString::fromUtf8(run.err).trimmed(),
+                 QStringLiteral("tambris-cli: %1: Disk full").arg(out));
         QCOMPARE(ReadAll(out), QByteArray("3 3 2\r\n7 7\r\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("p.tmb")});

@@ -139,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Nothing but blanks reads as rules 0 0 0; the batch tool warns of it.
 TEST(ReadPattern, TellsOfAFileWithoutARuleLine) {
-    for (const std::string& text : {std::string(), std::string(100, '\0'), std::string("\r\n \t\n")})
+    for (const std::string& text :
+         {std::string(), std::string(100, '\0'), std::string("\r\n \t\n")})
         EXPECT_TRUE(life::ParsePattern(text).noRuleLine) << text.size();
     for (const char* text : {"0 0 0\r\n", "3", "\n\n3 3 2\r\n"})
         EXPECT_FALSE(life::ParsePattern(text).noRuleLine) << text;
