@@ -1,5 +1,5 @@
-// The two sources the readers take their bytes from: a file, and text
-// already in memory.
+// The two sources the readers take their bytes from: a file (or stream), and
+// text already in memory.
 #pragma once
 
 #include <algorithm>
@@ -12,10 +12,14 @@
 
 namespace life {
 
-// A regular file, open while the source lives. Throws FileError.
+// A regular file (or a stream, if accepted), open while the source lives.
+// Throws FileError.
 class FileSource final : public ByteSource {
   public:
-    explicit FileSource(const std::filesystem::path& path) : file_(path) {}
+    explicit FileSource(const std::filesystem::path& path,
+                        StreamInput streams = StreamInput::Refused)
+        : file_(path, streams) {}
+    explicit FileSource(StandardInput input) : file_(input) {}
     std::size_t Read(unsigned char* buffer, std::size_t capacity) override {
         return file_.Read(buffer, capacity);
     }

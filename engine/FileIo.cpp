@@ -67,6 +67,19 @@ std::uintmax_t LinkCount(const std::filesystem::path& path, const FileStat&) {
 long long WriteSome(int fd, const char* data, std::size_t size) {
     return _write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
 }
+long long ReadSome(int fd, unsigned char* data, std::size_t size) {
+    return _read(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+}
+bool IsFifo(const FileStat& info) {
+    return (info.st_mode & _S_IFMT) == _S_IFIFO;
+}
+// No FIFO in the file system waits for a writer.
+bool EndedBeforeAWriterCame(int) {
+    return false;
+}
+void WaitUntilReady(int, bool, int = -1) {}
+constexpr int StandardInputNumber = 0;
+constexpr int StandardOutputNumber = 1;
 bool Truncate(int fd, std::size_t size) {
     return _chsize(fd, static_cast<long>(size)) == 0;
 }
@@ -110,6 +123,26 @@ std::uintmax_t LinkCount(const std::filesystem::path&, const FileStat& info) {
 long long WriteSome(int fd, const char* data, std::size_t size) {
     return ::write(fd, data, size);
 }
+long long ReadSome(int fd, unsigned char* data, std::size_t size) {
+    return ::read(fd, data, size);
+}
+bool IsFifo(const FileStat& info) {
+    return S_ISFIFO(info.st_mode);
+}
+// A FIFO read without waiting ends at once when it has no writer; it hangs
+// up only once a writer has come and gone since it was opened.
+bool EndedBeforeAWriterCame(int fd) {
+    pollfd ready{fd, POLLIN, 0};
+    return ::poll(&ready, 1, 0) == 0 || !(ready.revents & POLLHUP);
+}
+// For a stream set not to wait, which says "try again" instead; without a
+// time limit in milliseconds, for as long as it takes.
+void WaitUntilReady(int fd, bool forWriting, int limit = -1) {
+    pollfd ready{fd, static_cast<short>(forWriting ? POLLOUT : POLLIN), 0};
+    ::poll(&ready, 1, limit);
+}
+constexpr int StandardInputNumber = STDIN_FILENO;
+constexpr int StandardOutputNumber = STDOUT_FILENO;
 bool Truncate(int fd, std::size_t size) {
     return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
 }
@@ -127,6 +160,14 @@ void ClearNoWaiting(int fd) {
 }
 constexpr int NewFileMode = 0666;  // less the user's umask, as for any new file
 #endif
+
+// A stream set not to wait that has no room, or no bytes, yet.
+bool SaysTryAgain(int error) {
+#ifdef EWOULDBLOCK
+    if (error == EWOULDBLOCK) return true;
+#endif
+    return error == EAGAIN;
+}
 
 class Descriptor {
   public:
@@ -165,13 +206,10 @@ void WriteAll(int fd, std::string_view bytes) {
             continue;
         }
         if (count < 0 && errno == EINTR) continue;
-#ifndef _WIN32
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {  // a stream set not to wait
-            pollfd ready{fd, POLLOUT, 0};
-            ::poll(&ready, 1, -1);
+        if (count < 0 && SaysTryAgain(errno)) {  // a stream set not to wait
+            WaitUntilReady(fd, true);
             continue;
         }
-#endif
         ThrowIoError(LastError());
     }
 }
@@ -294,6 +332,14 @@ int StandardStreamNamed(const std::filesystem::path& path) {
     }
     return -1;
 }
+
+// Whether `path` is the device that keeps nothing: writing to it is left
+// out, since nothing would be kept and opening it could only fail.
+bool IsNullDevice(const std::filesystem::path& path) {
+    FileStat info, null;
+    return StatOf(path, info) == 0 && S_ISCHR(info.st_mode) && StatOf("/dev/null", null) == 0 &&
+           S_ISCHR(null.st_mode) && info.st_rdev == null.st_rdev;
+}
 #endif
 
 // The regular file `info` describes, open for writing without waiting.
@@ -351,38 +397,97 @@ std::string IoErrorText(const std::error_code& code) {
     return "I/O error " + std::to_string(code.value());
 }
 
-InputFile::InputFile(const std::filesystem::path& path) : file_(nullptr) {
+#ifndef _WIN32
+// Whether `path` names this process's standard input ("/dev/stdin", "/dev/fd/0").
+bool NamesStandardInput(const std::filesystem::path& path) {
+    FileStat info, input;
+    return StatOf(path, info) == 0 && StatOf(StandardInputNumber, input) == 0 &&
+           SameFile(info, input);
+}
+#endif
+
+// How long a FIFO without a writer is given to get one.
+constexpr int WriterGraceMilliseconds = 1000;
+
+InputFile::InputFile(const std::filesystem::path& path, StreamInput streams) {
+    const bool acceptStreams = streams == StreamInput::Accepted;
+#ifndef _WIN32
+    // Taken as it is: a terminal or socket there could not be opened again.
+    if (acceptStreams && NamesStandardInput(path)) {
+        fd_ = StandardInputNumber;
+        owned_ = false;
+        stream_ = true;
+        return;
+    }
+#endif
     // Not waiting: a FIFO without a writer would stop the open itself.
     Descriptor fd(OpenDescriptor(path, O_RDONLY | NoWaiting));
     if (fd.Get() < 0) ThrowIoError(LastError());
     FileStat info;
     if (StatOf(fd.Get(), info) != 0) ThrowIoError(LastError());
-    // A device or FIFO could give bytes for ever, or none for ever.
+    if (acceptStreams && IsFifo(info)) {
+        // Left not waiting, so that a FIFO without a writer shows at once.
+        fd_ = fd.Release();
+        stream_ = fifo_ = true;
+        return;
+    }
+    // A device could give bytes for ever, or none for ever.
     if (!IsRegular(info)) ThrowIoError(IsFolder(info) ? EISDIR : EACCES);
     ClearNoWaiting(fd.Get());
-    errno = 0;
+    fd_ = fd.Release();
+}
+
+InputFile::InputFile(StandardInput) : fd_(StandardInputNumber), owned_(false), stream_(true) {
 #ifdef _WIN32
-    file_ = _fdopen(fd.Get(), "rb");
-#else
-    file_ = ::fdopen(fd.Get(), "rb");
+    _setmode(fd_, _O_BINARY);  // CR LF as it comes
 #endif
-    if (!file_) ThrowIoError(LastError());
-    fd.Release();
 }
 
 InputFile::~InputFile() {
-    std::fclose(file_);
+    if (owned_) CloseDescriptor(fd_);
 }
 
 std::size_t InputFile::Read(unsigned char* buffer, std::size_t capacity) {
-    errno = 0;
-    const std::size_t count = std::fread(buffer, 1, capacity, file_);
-    if (count < capacity && std::ferror(file_)) ThrowIoError(LastError());
-    return count;
+    for (;;) {
+        errno = 0;
+        const long long count = ReadSome(fd_, buffer, capacity);
+        if (count == 0 && fifo_ && !writerSeen_) {
+            // A writer started just before us may not have opened it yet.
+            if (!waitedForWriter_) {
+                waitedForWriter_ = true;
+                WaitUntilReady(fd_, false, WriterGraceMilliseconds);
+                continue;
+            }
+            if (EndedBeforeAWriterCame(fd_)) ThrowIoError(EACCES);
+        }
+        if (count >= 0) {
+            writerSeen_ = true;
+            const auto size = static_cast<std::size_t>(count);
+            if (stream_ && (streamed_ += size) > MaxStreamBytes)
+                throw FileError(StreamTooLargeText);
+            return size;
+        }
+        if (errno == EINTR) continue;
+        if (SaysTryAgain(errno)) {
+            writerSeen_ = true;  // one is there, with nothing to say yet
+            WaitUntilReady(fd_, false);
+            continue;
+        }
+        ThrowIoError(LastError());
+    }
+}
+
+void WriteStandardOutput(std::string_view bytes) {
+    std::fflush(stdout);
+#ifdef _WIN32
+    _setmode(StandardOutputNumber, _O_BINARY);  // keep CR LF as written
+#endif
+    WriteAll(StandardOutputNumber, bytes);
 }
 
 void ReplaceFileContents(const std::filesystem::path& path, std::string_view contents) {
 #ifndef _WIN32
+    if (IsNullDevice(path)) return;
     if (const int stream = StandardStreamNamed(path); stream >= 0) {
         if (stream == STDOUT_FILENO) std::fflush(stdout);
         WriteAll(stream, contents);

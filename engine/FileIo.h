@@ -14,10 +14,15 @@
 
 namespace life {
 
-// A failed file operation or unreadable content; what() is the text the user sees.
+// A failed file operation or unreadable content; what() is the text the user
+// sees. Where it arose travels beside it for the batch tool's messages; the
+// window shows only the text.
 class FileError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+
+    std::string file;    // the name as the user gave it; empty when not known
+    long long line = 0;  // the line of a pattern file where reading stopped; 0 for none
 };
 
 inline constexpr const char* InvalidNumericInputText = "Invalid numeric input";
@@ -30,23 +35,52 @@ std::string IoErrorText(int errorNumber);
 // system's own codes on some systems), taken through its portable condition.
 std::string IoErrorText(const std::error_code& code);
 
-// A regular file open for reading; closed when destroyed.
+// The most a stream (a pipe, a terminal, standard input) may give: a pattern
+// is small, and a stream could give bytes for ever.
+inline constexpr std::size_t MaxStreamBytes = std::size_t{64} << 20;
+inline constexpr const char* StreamTooLargeText = "Stream too large (more than 64 MiB)";
+
+// Whether an input may be a stream as well as a regular file.
+enum class StreamInput { Refused, Accepted };
+
+// This process's standard input, as a constructor argument.
+struct StandardInput {};
+
+// A regular file, or a stream, open for reading; closed when destroyed. A
+// stream set not to wait (O_NONBLOCK) is waited on all the same.
 class InputFile {
   public:
     // Throws FileError when the file cannot be opened, and "File access
     // denied" for anything but a regular file (a folder, FIFO, device or
-    // socket), found without waiting on it.
-    explicit InputFile(const std::filesystem::path& path);
+    // socket), found without waiting on it. With StreamInput::Accepted a
+    // FIFO (a pipe, "<(...)") that has a writer, and whatever this process's
+    // standard input is when `path` names it ("/dev/stdin"), are read as
+    // streams; a FIFO that has no writer within a second is still refused.
+    explicit InputFile(const std::filesystem::path& path,
+                       StreamInput streams = StreamInput::Refused);
+    // Standard input as a stream, whatever it is; left open when destroyed.
+    explicit InputFile(StandardInput);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    // Reads up to `capacity` bytes; 0 at the end of the file. Throws FileError.
+    // Reads up to `capacity` bytes; 0 at the end of the file. Throws FileError,
+    // StreamTooLargeText once a stream has given more than MaxStreamBytes.
     std::size_t Read(unsigned char* buffer, std::size_t capacity);
 
   private:
-    std::FILE* file_;
+    int fd_ = -1;
+    bool owned_ = true;
+    bool stream_ = false;
+    bool fifo_ = false;
+    bool writerSeen_ = false;  // a FIFO without a writer ends before its first byte
+    bool waitedForWriter_ = false;
+    std::size_t streamed_ = 0;
 };
+
+// `bytes` to standard output, as ReplaceFileContents writes "/dev/stdout".
+// Throws FileError.
+void WriteStandardOutput(std::string_view bytes);
 
 // Makes `contents` the whole content of the file that `path` names, deciding
 // from what is there before touching it, and never waiting on it:
@@ -57,6 +91,7 @@ class InputFile {
 //   one in a folder that may not be changed, is rewritten in place instead;
 // - this process's own standard output or error (as "/dev/stdout"): written
 //   to that stream;
+// - the null device ("/dev/null"): nothing written, never an error;
 // - anything else (a folder, FIFO, device or socket): refused, untouched.
 // Symbolic links are followed. Throws FileError.
 void ReplaceFileContents(const std::filesystem::path& path, std::string_view contents);

@@ -26,8 +26,14 @@ class TextReader {
         if (pos_ == end_ && !Refill()) return EndOfText;
         return buffer_[pos_];
     }
-    void Advance() { ++pos_; }
+    void Advance() {
+        if (buffer_[pos_++] == '\n') ++line_;
+    }
     bool AtEnd() { return Peek() == EndOfText; }
+    // The line the next character is on, counted from 1.
+    long long Line() const { return line_; }
+    // Whether any number (or what should have been one) was met.
+    bool SawToken() const { return sawToken_; }
 
     // Skips to just after the next LF, or to the end.
     void SkipLine() {
@@ -44,6 +50,7 @@ class TextReader {
             ch = Peek();
         }
         if (ch == EndOfText) return 0;
+        sawToken_ = true;
         // The character that ends the number stays unread: a line end there
         // belongs to the number's own line.
         std::array<char, MaxTokenLength> token;
@@ -97,6 +104,8 @@ class TextReader {
     std::array<unsigned char, 65536> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
+    long long line_ = 1;
+    bool sawToken_ = false;
 };
 
 void AppendLine(std::string& out, std::initializer_list<std::int32_t> numbers) {
@@ -114,19 +123,26 @@ void AppendLine(std::string& out, std::initializer_list<std::int32_t> numbers) {
 Pattern ReadPattern(ByteSource& source) {
     TextReader reader(source);
     Pattern pattern;
-    pattern.continueLifeMin = reader.ReadInteger();
-    pattern.continueLifeMax = reader.ReadInteger();
-    pattern.bornCount = reader.ReadInteger();
-    reader.SkipLine();
-    while (!reader.AtEnd()) {
-        const std::int32_t c = reader.ReadInteger();
-        const std::int32_t r = reader.ReadInteger();
+    try {
+        pattern.continueLifeMin = reader.ReadInteger();
+        pattern.continueLifeMax = reader.ReadInteger();
+        pattern.bornCount = reader.ReadInteger();
+        pattern.noRuleLine = !reader.SawToken();
         reader.SkipLine();
-        if (c < 1 && r < 1) continue;  // "0 0", a blank line, the end of the file
-        if (c < 1 || r < 1 || c > CellCols || r > CellRows)
-            pattern.droppedCells = true;
-        else
-            pattern.field(c, r) = 1;
+        while (!reader.AtEnd()) {
+            const std::int32_t c = reader.ReadInteger();
+            const std::int32_t r = reader.ReadInteger();
+            reader.SkipLine();
+            if (c < 1 && r < 1) continue;  // "0 0", a blank line, the end of the file
+            if (c < 1 || r < 1 || c > CellCols || r > CellRows)
+                pattern.droppedCells = true;
+            else
+                pattern.field(c, r) = 1;
+        }
+    } catch (FileError& error) {
+        // Only once reading has got anywhere: a refused stream is no line's fault.
+        if (error.line == 0 && (reader.SawToken() || reader.Line() > 1)) error.line = reader.Line();
+        throw;
     }
     return pattern;
 }
@@ -159,7 +175,7 @@ LoadReport LoadField(TCellField& field, const std::filesystem::path& path) {
     ContinueLifeMax = pattern.continueLifeMax;
     BornCount = pattern.bornCount;
     field = pattern.field;
-    return {pattern.droppedCells};
+    return {pattern.droppedCells, pattern.noRuleLine};
 }
 
 }  // namespace life

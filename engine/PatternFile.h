@@ -24,6 +24,7 @@ inline constexpr const char* DroppedCellsWarning =
 // What a load tells its caller.
 struct LoadReport {
     bool droppedCells = false;  // show DroppedCellsWarning
+    bool noRuleLine = false;    // as Pattern::noRuleLine
 };
 
 // A whole pattern as read, before it is put in force.
@@ -35,6 +36,9 @@ struct Pattern {
     // Pairs naming no cell of the field: beyond 60 x 135, or one coordinate
     // below 1 with the other at least 1. Pairs with both below 1 are ignored.
     bool droppedCells = false;
+    // Nothing but blanks and control characters (an empty or NUL-only file):
+    // read as rules 0 0 0 and no cells, though more likely a truncated file.
+    bool noRuleLine = false;
 };
 
 // Source of the bytes of a pattern; returns 0 at the end. May throw FileError.
@@ -44,7 +48,8 @@ class ByteSource {
     virtual std::size_t Read(unsigned char* buffer, std::size_t capacity) = 0;
 };
 
-// Reads a whole pattern. Throws FileError (InvalidNumericInputText for a bad number).
+// Reads a whole pattern. Throws FileError (InvalidNumericInputText for a bad
+// number) with the line where reading stopped.
 Pattern ReadPattern(ByteSource& source);
 Pattern ParsePattern(std::string_view text);
 

@@ -4,13 +4,14 @@
 # Only which arguments take which kind of file is kept in this file.
 
 # "COMMAND ARGUMENT" -> the extensions of the files it takes, ARGUMENT being an
-# option or an argument's name in the command's usage line.
+# option or an argument's name in the command's usage line. For a switch
+# (an option without a value), the kind of the arguments while it is given.
 declare -gA _tambris_cli_files=(
     ['step FILE']='tmb' ['step -o']='tmb'
     ['random -o']='tmb'
     ['render FILE']='tmb' ['render -o']='png'
     ['analyse FILE']='tmb' ['analyse --series']='csv' ['analyse --plot']='png'
-    ['atlas FILE']='tmb' ['atlas -o']='png' ['atlas --csv']='csv' ['atlas --merge']='csv'
+    ['atlas FILE|TABLE']='tmb' ['atlas -o']='png' ['atlas --csv']='csv' ['atlas --merge']='csv'
     ['convert IN']='tmb|rle' ['convert OUT']='tmb|rle'
 )
 
@@ -53,20 +54,19 @@ _tambris_cli() {
         return
     fi
 
-    # The command's usage: "Usage: tambris-cli CMD ARG... [OPT VALUE...]...",
-    # then under "Options:" one line per option, "  OPT VALUE...<tab>help".
+    # The command's usage: "Usage: tambris-cli CMD ARG... [ARG] OPT VALUE...
+    # [OPT VALUE...]...", a last "[ARG...]" repeated; then under "Options:"
+    # one line per option, "  OPT VALUE...<tab>help".
     local command=${words[1]} line
-    local -a arguments=() options=()
+    local -a arguments=() options=() usage=()
     local -A values=()  # option -> its value names, blank-separated
-    local listing=
+    local listing= repeated=
     while IFS= read -r line; do
         if [[ $line == Usage:* ]]; then
-            local word
-            local usage=$line
-            while [[ $usage =~ \[[^][]*\] ]]; do usage=${usage/"${BASH_REMATCH[0]}"/}; done
-            for word in ${usage#Usage:}; do
-                [[ $word == "${program##*/}" || $word == tambris-cli || $word == "$command" ||
-                    $word == ... ]] || arguments+=("$word")
+            local rest=${line#Usage:}
+            while [[ $rest =~ ^\ *(\[[^]]*\]|[^ ]+)(.*)$ ]]; do
+                usage+=("${BASH_REMATCH[1]}")
+                rest=${BASH_REMATCH[2]}
             done
         elif [[ $line == Options: ]]; then
             listing=1
@@ -80,6 +80,27 @@ _tambris_cli() {
         fi
     done < <("$program" "$command" --help 2>/dev/null)
     ((${#options[@]})) || return
+    # The arguments among the usage's words: not the program, the command,
+    # an option ("[-n N]", or a required "-o OUT.png") or an option's values.
+    local j
+    for ((j = 2; j < ${#usage[@]}; j++)); do
+        local word=${usage[j]}
+        if [[ $word == -* && -v values[$word] ]]; then
+            local -a names=(${values[$word]})
+            ((j += ${#names[@]}))
+        elif [[ $word != \[-* ]]; then
+            word=${word#\[}
+            word=${word%\]}
+            [[ $word == *... ]] && repeated=1
+            arguments+=("${word%...}")
+        fi
+    done
+    # A switch given on the line may say what the arguments are.
+    local kind=
+    for word in "${words[@]:2:cword-2}"; do
+        [[ -v values[$word] && -z ${values[$word]} && -n ${_tambris_cli_files["$command $word"]:-} ]] &&
+            kind=$word
+    done
 
     # Walk the words before the cursor: an option takes its values, anything
     # else is the next argument.
@@ -99,10 +120,11 @@ _tambris_cli() {
         fi
     done
 
+    ((argument >= ${#arguments[@]} && ${#arguments[@]} && repeated)) && argument=$((${#arguments[@]} - 1))
     if [[ $cur == -* || argument -ge ${#arguments[@]} ]]; then
         COMPREPLY=($(compgen -W "${options[*]}" -- "$cur"))
     else
-        _tambris_cli_value "$command" "${arguments[argument]}" "${arguments[argument]}"
+        _tambris_cli_value "$command" "${kind:-${arguments[argument]}}" "${arguments[argument]}"
     fi
 }
 complete -F _tambris_cli tambris-cli

@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "Drawing.h"
 #include "FieldSource.h"
+#include "NameEscapes.h"
 #include "PatternIo.h"
 
 namespace cli {
@@ -40,16 +41,31 @@ std::string PlainLines(const nlohmann::ordered_json& report) {
     std::ostringstream out;
     for (const auto& [key, value] : report.items())
         out << key << ": "
-            << (value.is_string() ? value.get<std::string>()
+            << (value.is_string() ? OneLine(value.get<std::string>())
                 : value.is_null() ? std::string("none")
                                   : value.dump())
             << '\n';
     return out.str();
 }
 
+// The report as JSON. A file's name is any bytes, which the JSON library
+// takes only as UTF-8: it goes in as a stand-in (a control character no
+// other value holds) that is then replaced by the name's own literal.
+std::string JsonText(nlohmann::ordered_json report) {
+    const std::string name = report["source"].get<std::string>();
+    report["source"] = "\x01";
+    std::string text = report.dump(2);
+    const std::string standIn = "\"\\u0001\"";
+    text.replace(text.find(standIn), standIn.size(), JsonString(name));
+    return text + '\n';
+}
+
 int Analyse(const ParsedCommand& cmd) {
     const std::uint64_t max = cmd.Number("--max", DefaultMaxGenerations, 1, MostMaxGenerations);
     const bool json = cmd.Option("--json").has_value();
+    if (cmd.Option("--series") == StandardStreamName && cmd.Option("--plot") == StandardStreamName)
+        throw UsageError{"--series and --plot cannot both go to standard output",
+                         CommandUsage(*cmd.command)};
     const SourceField source = LoadSourceField(cmd);
     const life::FieldAnalysis a = life::AnalyseField(source.field, source.rules, max);
 
@@ -78,9 +94,9 @@ int Analyse(const ParsedCommand& cmd) {
     }
 
     const nlohmann::ordered_json report = Report(source, a);
-    std::cout << (json ? report.dump(2) + '\n' : PlainLines(report));
-    std::cout.flush();
-    if (!std::cout) throw life::FileError(life::IoErrorText(EIO));
+    // Standard output taken by a table or picture ("-") holds only that.
+    if (series != StandardStreamName && plotFile != StandardStreamName)
+        WriteOutput(std::nullopt, json ? JsonText(report) : PlainLines(report));
     return 0;
 }
 
@@ -93,9 +109,14 @@ CommandSpec AnalyseCommand() {
             "generations.",
             {{"--nth", "K", "take the K-th random field (rules 3 3 2) instead of FILE"},
              {"--max", "G", "generations to look for a repeat, 1 to 10^12 (default 1000000)"},
-             {"--json", "", "print one JSON object instead of key: value lines"},
-             {"--series", "OUT.csv", "write generation, live, born, died up to the cycle's end"},
-             {"--plot", "OUT.png", "draw the population over the generations"}},
+             {"--json", "",
+              "print one JSON object instead of key: value lines (a file name's bytes that are "
+              "not UTF-8 as \\udc80 to \\udcff, as Python's surrogateescape reads them)"},
+             {"--series", "OUT.csv",
+              "write generation, live, born, died up to the cycle's end (- for standard output, "
+              "which then holds only the table)"},
+             {"--plot", "OUT.png",
+              "draw the population over the generations (- for standard output, alone)"}},
             Analyse};
 }
 

@@ -283,8 +283,10 @@ int Atlas(const ParsedCommand& cmd) {
                              CommandUsage(*cmd.command)};
         if (out)
             throw UsageError{"--shard draws no sheet: leave out -o", CommandUsage(*cmd.command)};
-    } else if (!out) {
-        throw UsageError{"atlas needs -o OUT.png", CommandUsage(*cmd.command)};
+    } else if (!out && !cmd.Option("--csv")) {
+        throw UsageError{
+            "atlas needs -o OUT.png for the sheet, --csv OUT.csv for the table, or both",
+            CommandUsage(*cmd.command)};
     }
     const std::uint64_t max = cmd.Number("--max", DefaultMaxGenerations, 1, MostMaxGenerations);
 
@@ -321,7 +323,7 @@ CommandSpec AtlasCommand() {
             "and write a table.",
             {{"--nth", "K", "take the K-th random field (rules 3 3 2) instead of FILE"},
              {"-o", "OUT.png", "the sheet to write"},
-             {"--csv", "OUT.csv", "write the verdicts as a table"},
+             {"--csv", "OUT.csv", "write the verdicts as a table (alone: no sheet is drawn)"},
              {"--max", "G", "generations to look for a repeat, 1 to 10^12 (default 100000)"},
              {"--threads", "T", "threads to work on, 1 to 256 (default: all cores)"},
              {"--shard", "i/n", "only the rules with index = i mod n; writes only the table"},

@@ -1,17 +1,69 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
 namespace cli {
 
+namespace {
+
+// Edits (insert, delete, replace, swap two neighbours) between two words.
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// " (did you mean 'X'?)" for the one known word within two edits of `word`,
+// and shorter than it by more than those edits; otherwise nothing.
+std::string Suggestion(const std::string& word, const std::vector<std::string>& known) {
+    std::string best;
+    std::size_t bestDistance = 3;
+    for (const std::string& candidate : known) {
+        const std::size_t distance = EditDistance(word, candidate);
+        if (distance < bestDistance && distance < candidate.size() / 2 + 1) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best.empty() ? "" : " (did you mean '" + best + "'?)";
+}
+
+std::string OptionText(const OptionSpec& option) {
+    return option.name + (option.valueName.empty() ? "" : " ") + option.valueName;
+}
+
+}  // namespace
+
 std::string ToolUsage() {
+    // Names padded with blanks, not a tab: help2man takes a line for an item
+    // only where two blanks part the name from its text.
+    std::size_t width = 0;
+    for (const CommandSpec& command : Commands()) width = std::max(width, command.name.size());
     std::ostringstream out;
     out << "Usage: tambris-cli COMMAND [OPTIONS]\n"
            "Batch tool for the hexagonal Life fields of Tambris.\n\nCommands:\n";
     for (const CommandSpec& command : Commands())
-        out << "  " << command.name << "\t" << command.summary << "\n";
+        out << "  " << command.name << std::string(width + 2 - command.name.size(), ' ')
+            << command.summary << "\n";
     out << "\nOptions:\n  --help\tshow this help\n  --version\tshow the version\n"
+           "Options take their values as \"--opt value\" or \"--opt=value\"; \"--\" ends the\n"
+           "options, so that every later word is a file.\n"
+           "\nFiles:\n"
+           "A pattern read from - is standard input; FIFOs, \"<(...)\" and /dev/stdin are read\n"
+           "as streams too, of at most 64 MiB. An output written to - is standard output;\n"
+           "/dev/null takes any output, other devices are refused.\n"
+           "Errors name the file and, in a pattern file, the line where reading\n"
+           "stopped: \"tambris-cli: bad.tmb: line 2: Invalid numeric input\".\n"
            "\nRun 'tambris-cli COMMAND --help' for the options of a command.\n";
     return out.str();
 }
@@ -25,12 +77,13 @@ std::string CommandUsage(const CommandSpec& command) {
     out << "Usage: tambris-cli " << command.name;
     for (const std::string& name : command.positional) out << " " << name;
     for (const OptionSpec& option : command.options)
-        out << " [" << option.name << (option.valueName.empty() ? "" : " ") << option.valueName
-            << "]";
+        if (option.required) out << " " << OptionText(option);
+    for (const OptionSpec& option : command.options)
+        if (!option.required) out << " [" << OptionText(option) << "]";
     out << "\n" << command.summary << "\n\nOptions:\n";
     for (const OptionSpec& option : command.options)
-        out << "  " << option.name << (option.valueName.empty() ? "" : " ") << option.valueName
-            << "\t" << option.help << "\n";
+        out << "  " << OptionText(option) << "\t" << option.help
+            << (option.required ? " (required)" : "") << "\n";
     out << "  --help\tshow this help\n";
     return out.str();
 }
@@ -66,48 +119,74 @@ ParsedCommand ParseCommandLine(const std::vector<std::string>& args) {
         parsed.version = true;
         return parsed;
     }
-    for (const CommandSpec& command : Commands())
+    std::vector<std::string> commandNames;
+    for (const CommandSpec& command : Commands()) {
         if (command.name == args[0]) parsed.command = &command;
-    if (!parsed.command) throw UsageError{"unknown command '" + args[0] + "'", ToolUsage()};
+        commandNames.push_back(command.name);
+    }
+    if (!parsed.command)
+        throw UsageError{"unknown command '" + args[0] + "'" + Suggestion(args[0], commandNames),
+                         ToolUsage()};
 
     const CommandSpec& command = *parsed.command;
+    const auto usageError = [&](const std::string& message) {
+        return UsageError{message, CommandUsage(command)};
+    };
+    bool onlyArguments = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
+        std::string arg = args[i];
+        if (!onlyArguments && arg == "--") {
+            onlyArguments = true;
+            continue;
+        }
+        if (!onlyArguments && (arg == "--help" || arg == "-h")) {
             parsed.help = true;
             return parsed;
         }
-        if (arg.size() > 1 && arg[0] == '-') {
+        if (!onlyArguments && arg.size() > 1 && arg[0] == '-') {
+            std::optional<std::string> attached;  // "--opt=value"
+            if (const auto equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
+                attached = arg.substr(equals + 1);
+                arg.resize(equals);
+            }
+            if (attached && arg == "--help") throw usageError("option --help takes no value");
             const OptionSpec* known = nullptr;
-            for (const OptionSpec& option : command.options)
+            std::vector<std::string> optionNames{"--help"};
+            for (const OptionSpec& option : command.options) {
                 if (option.name == arg) known = &option;
-            if (!known) throw UsageError{"unknown option '" + arg + "'", CommandUsage(command)};
-            if (parsed.options.count(arg))
-                throw UsageError{"option " + arg + " given twice", CommandUsage(command)};
+                optionNames.push_back(option.name);
+            }
+            if (!known)
+                throw usageError("unknown option '" + arg + "'" + Suggestion(arg, optionNames));
+            if (parsed.options.count(arg)) throw usageError("option " + arg + " given twice");
             if (known->valueName.empty()) {  // a switch
+                if (attached) throw usageError("option " + arg + " takes no value");
                 parsed.options[arg] = "";
                 continue;
             }
-            const std::size_t arity = static_cast<std::size_t>(known->arity);
-            if (i + arity >= args.size())
-                throw UsageError{
-                    "option " + arg + " needs " + (arity == 1 ? "a value" : known->valueName),
-                    CommandUsage(command)};
-            parsed.options[arg] = args[i + 1];
-            parsed.values[arg].assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                      args.begin() + static_cast<std::ptrdiff_t>(i + arity) + 1);
-            i += arity;
+            std::vector<std::string>& values = parsed.values[arg];
+            if (attached) values.push_back(*attached);
+            const std::size_t more = static_cast<std::size_t>(known->arity) - values.size();
+            if (i + more >= args.size())
+                throw usageError("option " + arg + " needs " +
+                                 (known->arity == 1 ? "a value" : known->valueName));
+            values.insert(values.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                          args.begin() + static_cast<std::ptrdiff_t>(i + more) + 1);
+            parsed.options[arg] = values.front();
+            i += more;
             continue;
         }
         if (parsed.arguments.size() >= command.positional.size() &&
             !(command.positional.size() && command.positional.back().ends_with("...]")))
-            throw UsageError{"unexpected argument '" + arg + "'", CommandUsage(command)};
+            throw usageError("unexpected argument '" + arg + "'");
         parsed.arguments.push_back(arg);
     }
     if (parsed.arguments.size() < command.positional.size() &&
         command.positional[parsed.arguments.size()].front() != '[')
-        throw UsageError{"missing " + command.positional[parsed.arguments.size()],
-                         CommandUsage(command)};
+        throw usageError("missing " + command.positional[parsed.arguments.size()]);
+    for (const OptionSpec& option : command.options)
+        if (option.required && !parsed.options.count(option.name))
+            throw usageError("missing " + OptionText(option));
     return parsed;
 }
 

@@ -15,7 +15,8 @@ struct OptionSpec {
     std::string name;       // "-n", "--nth"
     std::string valueName;  // "N"; empty for a switch that takes no value
     std::string help;
-    int arity = 1;  // how many values follow the option, "C R" takes 2
+    int arity = 1;          // how many values follow the option, "C R" takes 2
+    bool required = false;  // the command cannot run without it
 };
 
 struct ParsedCommand;
@@ -56,7 +57,9 @@ struct ParsedCommand {
                          std::uint64_t most) const;
 };
 
-// Throws UsageError.
+// Options as "--opt value" or "--opt=value"; "--" ends the options, so that
+// every later word is an argument. Throws UsageError, suggesting the nearest
+// command or option for a misspelt one.
 ParsedCommand ParseCommandLine(const std::vector<std::string>& args);
 
 }  // namespace cli

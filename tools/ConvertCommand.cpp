@@ -34,17 +34,6 @@ Format Other(Format format) {
     return format == Format::Tmb ? Format::Rle : Format::Tmb;
 }
 
-class StdinSource final : public life::ByteSource {
-  public:
-    std::size_t Read(unsigned char* buffer, std::size_t capacity) override {
-        errno = 0;
-        const std::size_t count = std::fread(buffer, 1, capacity, stdin);
-        if (count < capacity && std::ferror(stdin))
-            throw life::FileError(life::IoErrorText(errno != 0 ? errno : EIO));
-        return count;
-    }
-};
-
 // The values of a several-valued option as integers in [least, most].
 std::vector<std::int32_t> Integers(const ParsedCommand& cmd, const std::string& option,
                                    std::int32_t least, std::int32_t most) {
@@ -60,6 +49,19 @@ std::vector<std::int32_t> Integers(const ParsedCommand& cmd, const std::string& 
         numbers.push_back(value);
     }
     return numbers;
+}
+
+// One value of --at, named in the message with its own range.
+std::int32_t Coordinate(const ParsedCommand& cmd, const std::string& text, const char* what,
+                        std::int32_t most) {
+    std::int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [rest, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || rest != end || value < 1 || value > most)
+        throw UsageError{"invalid value for --at: " + std::string(what) + " '" + text +
+                             "' (expected 1 to " + std::to_string(most) + ")",
+                         CommandUsage(*cmd.command)};
+    return value;
 }
 
 void WarnIfGollyCannotRun(const life::RuleValues& rule) {
@@ -95,17 +97,7 @@ int Convert(const ParsedCommand& cmd) {
         if (cmd.Option("--at") || cmd.Option("--rule"))
             throw usage("--at and --rule apply to RLE input only");
         life::TCellField field;
-        if (in == "-") {
-            StdinSource source;
-            const life::Pattern pattern = life::ReadPattern(source);
-            if (pattern.droppedCells) std::cerr << life::DroppedCellsWarning << '\n';
-            life::ContinueLifeMin = pattern.continueLifeMin;
-            life::ContinueLifeMax = pattern.continueLifeMax;
-            life::BornCount = pattern.bornCount;
-            field = pattern.field;
-        } else {
-            LoadPattern(field, in);
-        }
+        LoadPattern(field, in);
         const life::RuleValues rule{life::ContinueLifeMin, life::ContinueLifeMax, life::BornCount};
         WarnIfGollyCannotRun(rule);
         WriteOutput(output, life::FormatRle(field, rule));
@@ -114,11 +106,10 @@ int Convert(const ParsedCommand& cmd) {
 
     life::RleReadOptions options;
     if (cmd.Option("--at")) {
-        const auto at = Integers(cmd, "--at", 1, life::CellRows);
-        if (at[0] > life::CellCols)
-            throw usage("invalid value for --at: column '" + std::to_string(at[0]) +
-                        "' (expected 1 to " + std::to_string(life::CellCols) + ")");
-        options.topLeft = life::FieldCell{at[0], at[1]};
+        const auto& at = cmd.values.at("--at");
+        const std::int32_t column = Coordinate(cmd, at[0], "column", life::CellCols);
+        const std::int32_t row = Coordinate(cmd, at[1], "row", life::CellRows);
+        options.topLeft = life::FieldCell{column, row};
     }
     if (cmd.Option("--rule")) {
         const auto rule = Integers(cmd, "--rule", std::numeric_limits<std::int32_t>::min(),
@@ -127,17 +118,14 @@ int Convert(const ParsedCommand& cmd) {
     }
     life::RlePattern pattern;
     try {
-        if (in == "-") {
-            StdinSource source;
-            pattern = life::ReadRle(source, options);
-        } else {
-            pattern = life::LoadRle(FsPath(in), options);
-        }
+        pattern = NamingFile(in, [&] { return life::ReadRle(*OpenInput(in), options); });
     } catch (const life::MissingRuleError& error) {
-        throw life::FileError(std::string(error.what()) +
-                              "; give the rule values with --rule MIN MAX BORN");
+        life::FileError told(std::string(error.what()) +
+                             "; give the rule values with --rule MIN MAX BORN");
+        told.file = error.file;
+        throw told;
     }
-    if (pattern.droppedCells) std::cerr << life::DroppedCellsWarning << '\n';
+    if (pattern.droppedCells) Warn(InputName(in), life::DroppedCellsWarning);
     life::ContinueLifeMin = pattern.rule.continueLifeMin;
     life::ContinueLifeMax = pattern.rule.continueLifeMax;
     life::BornCount = pattern.rule.bornCount;
@@ -152,7 +140,8 @@ CommandSpec ConvertCommand() {
         "convert",
         {"IN", "OUT"},
         "Convert a pattern file (.tmb) to Golly's RLE with a hexagonal rule (.rle), or back.",
-        {{"--to", "rle|tmb", "the format to write, needed when OUT is - (standard output)"},
+        {{"--to", "rle|tmb",
+          "the format to write, needed when IN or OUT is - (standard input or output)"},
          {"--at", "C R", "put an RLE pattern's top-left cell at column C, row R", 2},
          {"--rule", "MIN MAX BORN", "rule values for an RLE pattern, over the file's own rule", 3}},
         Convert};

@@ -16,6 +16,7 @@
 #include "AtlasLayout.h"
 #include "Drawing.h"
 #include "FieldPicture.h"
+#include "PlotTicks.h"
 
 namespace cli {
 namespace {
@@ -47,6 +48,16 @@ std::string FieldPicture(const life::TCellField& field) {
 }
 
 constexpr int PlotWidth = 1000, PlotHeight = 560;
+
+void SetWholeTicks(QValueAxis& axis, double least, double most) {
+    const plot::Ticks ticks = plot::WholeTicks(least, most);
+    axis.setLabelFormat(QStringLiteral("%.0f"));
+    axis.setTickType(QValueAxis::TicksDynamic);
+    axis.setTickAnchor(ticks.first);
+    axis.setTickInterval(ticks.interval);
+    axis.setRange(ticks.first, ticks.last);
+}
+
 // More points than pixels only slow the chart down: beyond this, each run of
 // generations is drawn by its least and greatest population.
 constexpr std::size_t MostPlotPoints = 4 * PlotWidth;
@@ -108,15 +119,10 @@ std::string PopulationChart(const PopulationPlot& plot) {
 
     auto* x = new QValueAxis;
     x->setTitleText(QStringLiteral("generation"));
-    x->setLabelFormat(QStringLiteral("%.0f"));
-    x->setRange(double(plot.generations.front()),
-                std::max(double(plot.generations.back()), double(plot.generations.front()) + 1));
+    SetWholeTicks(*x, double(plot.generations.front()), double(plot.generations.back()));
     auto* y = new QValueAxis;
     y->setTitleText(QStringLiteral("live cells"));
-    y->setLabelFormat(QStringLiteral("%.0f"));
-    y->setRange(0, top);
-    x->applyNiceNumbers();
-    y->applyNiceNumbers();
+    SetWholeTicks(*y, 0, top);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     for (QAbstractSeries* series : chart->series()) {

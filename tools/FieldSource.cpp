@@ -24,7 +24,7 @@ SourceField LoadSourceField(const ParsedCommand& cmd) {
     }
     LoadPattern(result.field, cmd.arguments[0]);
     result.rules = life::CurrentRules();
-    result.source = cmd.arguments[0];
+    result.source = InputName(cmd.arguments[0]);
     return result;
 }
 

@@ -1,48 +1,85 @@
 #include "PatternIo.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <iostream>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
+#include "ByteSources.h"
+#include "NameEscapes.h"
 
 namespace cli {
+
+namespace {
+
+constexpr const char* StandardOutputText = "standard output";
+
+std::string OutputName(const std::string& name) {
+    return name == StandardStreamName ? StandardOutputText : name;
+}
+
+}  // namespace
 
 std::filesystem::path FsPath(const std::string& arg) {
     return std::filesystem::path(std::u8string(arg.begin(), arg.end()));
 }
 
+std::string InputName(const std::string& name) {
+    return name == StandardStreamName ? "standard input" : name;
+}
+
+std::unique_ptr<life::ByteSource> OpenInput(const std::string& name) {
+    return NamingFile(name, [&]() -> std::unique_ptr<life::ByteSource> {
+        if (name == StandardStreamName)
+            return std::make_unique<life::FileSource>(life::StandardInput{});
+        return std::make_unique<life::FileSource>(FsPath(name), life::StreamInput::Accepted);
+    });
+}
+
+void Warn(const std::string& name, std::string_view text) {
+    std::cerr << "tambris-cli: warning: " << OneLine(name) << ": " << text << '\n';
+}
+
 void LoadPattern(life::TCellField& field, const std::string& path) {
-    if (life::LoadField(field, FsPath(path)).droppedCells)
-        std::cerr << life::DroppedCellsWarning << '\n';
+    const life::Pattern pattern = NamingFile(path, [&] {
+        const std::unique_ptr<life::ByteSource> source = OpenInput(path);
+        return life::ReadPattern(*source);
+    });
+    life::ContinueLifeMin = pattern.continueLifeMin;
+    life::ContinueLifeMax = pattern.continueLifeMax;
+    life::BornCount = pattern.bornCount;
+    field = pattern.field;
+    if (pattern.noRuleLine)
+        Warn(InputName(path),
+             "no rule line (empty or only NUL bytes), read as rules 0 0 0 "
+             "with no cells; the file may be truncated");
+    if (pattern.droppedCells) Warn(InputName(path), life::DroppedCellsWarning);
 }
 
 void WritePattern(const life::TCellField& field, const std::optional<std::string>& out) {
-    if (out)
-        life::SaveField(field, FsPath(*out));
-    else
-        WriteOutput(std::nullopt, life::FormatPattern(field));
+    WriteOutput(out, life::FormatPattern(field));
 }
 
 void WriteFile(const std::string& out, std::string_view bytes) {
-    life::ReplaceFileContents(FsPath(out), bytes);
+    try {
+        if (out == StandardStreamName)
+            life::WriteStandardOutput(bytes);
+        else
+            life::ReplaceFileContents(FsPath(out), bytes);
+    } catch (life::FileError& error) {
+        if (error.file.empty()) error.file = OutputName(out);
+        throw;
+    }
 }
 
 void WriteOutput(const std::optional<std::string>& out, std::string_view bytes) {
-    if (out) {
-        WriteFile(*out, bytes);
-        return;
+    WriteFile(out.value_or(StandardStreamName), bytes);
+}
+
+std::string ErrorMessage(const std::exception& error) {
+    std::string message = "tambris-cli: ";
+    if (const auto* file = dynamic_cast<const life::FileError*>(&error)) {
+        if (!file->file.empty()) message += OneLine(file->file) + ": ";
+        if (file->line > 0) message += "line " + std::to_string(file->line) + ": ";
     }
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);  // keep CR LF as written
-#endif
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
-        std::fflush(stdout) != 0)
-        throw life::FileError(life::IoErrorText(errno != 0 ? errno : EIO));
+    return message + error.what();
 }
 
 }  // namespace cli

@@ -7,11 +7,9 @@ namespace cli {
 namespace {
 
 int Render(const ParsedCommand& cmd) {
-    const auto out = cmd.Option("-o");
-    if (!out) throw UsageError{"render needs -o OUT.png", CommandUsage(*cmd.command)};
     life::TCellField field;
     LoadPattern(field, cmd.arguments[0]);
-    WriteFile(*out, LoadDrawing().fieldPicture(field));
+    WriteFile(*cmd.Option("-o"), LoadDrawing().fieldPicture(field));
     return 0;
 }
 
@@ -21,7 +19,7 @@ CommandSpec RenderCommand() {
     return {"render",
             {"FILE"},
             "Draw a pattern file's field as the window shows it, a 1080 x 675 PNG.",
-            {{"-o", "OUT.png", "the picture file to write (required)"}},
+            {{"-o", "OUT.png", "the picture file to write, - for standard output", 1, true}},
             Render};
 }
 

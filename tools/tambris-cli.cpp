@@ -14,6 +14,7 @@
 #endif
 
 #include "CommandLine.h"
+#include "PatternIo.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
         std::cerr << "tambris-cli: " << error.message << "\n\n" << error.usage;
         return 2;
     } catch (const std::exception& error) {
-        std::cerr << "tambris-cli: " << error.what() << '\n';
+        std::cerr << cli::ErrorMessage(error) << '\n';
         return 1;
     }
 }

@@ -193,17 +193,66 @@ class AnalyseTest : public QObject {
         QCOMPARE(ReadAll(out), Stepped(FirstRandomField(), same));
     }
 
+    // A name is any bytes but "/" and NUL. The JSON report keeps them all
+    // (bytes that are not UTF-8 as lone surrogates, Python's surrogateescape),
+    // the plain report keeps one line per key.
+    void namesOfAnyBytesKeepTheReportWhole_data() {
+        QTest::addColumn<QByteArray>("name");  // as printf(1) spells it
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QByteArray>("plain");
+        QTest::newRow("Latin-1") << QByteArray("caf\\351.tmb") << QByteArray("\"caf\\udce9.tmb\"")
+                                 << QByteArray("caf\\xe9.tmb");
+        QTest::newRow("line break")
+            << QByteArray("two\\nlines.tmb") << QByteArray("\"two\\nlines.tmb\"")
+            << QByteArray("two\\nlines.tmb");
+        QTest::newRow("UTF-8 and a stray byte")
+            << QByteArray("\\320\\277\\320\\276\\320\\273\\320\\265\\377\\t.tmb")
+            << QByteArray("\"поле\\udcff\\t.tmb\"") << QByteArray("поле\\xff\\t.tmb");
+        QTest::newRow("cut UTF-8 and a control character")
+            << QByteArray("\\320\\001.tmb") << QByteArray("\"\\udcd0\\u0001.tmb\"")
+            << QByteArray("\\xd0\\x01.tmb");
+    }
+    void namesOfAnyBytesKeepTheReportWhole() {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, json);
+        QFETCH(QByteArray, plain);
+        // A folder of the script's own: Qt cannot name such files to remove them.
+        const QString script =
+            QStringLiteral(
+                "d=$(mktemp -d) && cd \"$d\" && n=$(printf '%1x') && n=${n%x} && cp \"$1\" \"$n\" "
+                "&& "
+                "\"$0\" analyse \"$n\" --max 10 --json && \"$0\" analyse --max 10 -- \"$n\"; "
+                "s=$?; cd / && rm -r \"$d\"; exit $s")
+                .arg(QString::fromLatin1(name));
+        const Run run = Execute(QStringLiteral("bash"),
+                                {"-c", script, QStringLiteral(TAMBRIS_CLI), Pattern("pair.tmb")});
+        QVERIFY2(run.status == 0, run.err.constData());
+        const qsizetype end = run.out.indexOf("\n}\n") + 3;
+        QVERIFY(end > 3);
+        QVERIFY2(run.out.contains("\n  \"source\": " + json + ",\n"), run.out.constData());
+        // Apart from the name, a JSON object as any parser reads it.
+        QByteArray object = run.out.left(end);
+        object.replace(json, "\"\"");
+        QJsonParseError error{};
+        QCOMPARE(QJsonDocument::fromJson(object, &error).object().value("rules").toString(),
+                 QStringLiteral("3 3 2"));
+        const QList<QByteArray> lines = run.out.mid(end).split('\n');
+        QCOMPARE(lines.size(), 11);  // ten keys and the last line's end
+        QCOMPARE(lines[0], "source: " + plain);
+        QCOMPARE(lines[1], QByteArray("rules: 3 3 2"));
+    }
+
     void errorsExitWithOne_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing file")
-            << QStringList{"analyse", dir.filePath("none.tmb")} << "File not found";
+        QTest::newRow("missing file") << QStringList{"analyse", dir.filePath("none.tmb")}
+                                      << dir.filePath("none.tmb") + ": File not found";
         QTest::newRow("series folder missing")
             << QStringList{"analyse", Pattern("pair.tmb"), "--series", dir.filePath("no/s.csv")}
-            << "File not found";
+            << dir.filePath("no/s.csv") + ": File not found";
         QTest::newRow("plot folder missing")
             << QStringList{"analyse", Pattern("pair.tmb"), "--plot", dir.filePath("no/p.png")}
-            << "File not found";
+            << dir.filePath("no/p.png") + ": File not found";
     }
     void errorsExitWithOne() {
         QFETCH(QStringList, arguments);
@@ -224,6 +273,8 @@ class AnalyseTest : public QObject {
         QTest::newRow("G not a number") << QStringList{"analyse", pair, "--max", "many"};
         QTest::newRow("zeroth field") << QStringList{"analyse", "--nth", "0"};
         QTest::newRow("json twice") << QStringList{"analyse", pair, "--json", "--json"};
+        QTest::newRow("table and plot both to standard output")
+            << QStringList{"analyse", pair, "--series", "-", "--plot", "-"};
         QTest::newRow("step beyond 10^18")
             << QStringList{"step", pair, "-n", "1000000000000000001"};
     }

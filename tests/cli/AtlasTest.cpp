@@ -72,6 +72,14 @@ class AtlasTest : public QObject {
         }
     }
 
+    // The table alone needs no sheet: nothing is drawn.
+    void aTableAloneIsWrittenWithoutASheet() {
+        const Run run =
+            Cli({"atlas", soup, "--csv", Path("alone.csv"), "--max", QString::number(Max)});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(ReadAll(Path("alone.csv")), csv);
+    }
+
     void everyRuleAgreesWithAnalyse() {
         const QList<QStringList> rows = Rows(csv);
         QSet<QString> verdicts;

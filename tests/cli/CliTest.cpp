@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 #include "FieldPicture.h"
 #include "Life.h"
 
@@ -77,8 +79,84 @@ class CliTest : public QObject {
                              QStringLiteral("0")});
         QCOMPARE(run.status, 0);
         QCOMPARE(QString::fromUtf8(run.err).trimmed(),
-                 QString::fromUtf8(life::DroppedCellsWarning));
+                 QStringLiteral("tambris-cli: warning: ") + Pattern("corners.tmb") + ": " +
+                     QString::fromUtf8(life::DroppedCellsWarning));
         QCOMPARE(run.out, QByteArray("2 3 1\r\n7 8\r\n10 20\r\n60 135\r\n"));
+    }
+
+    // Read as the window reads it, but likelier a truncated file than a wish.
+    void aFileWithoutARuleLineWarns_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("warns");
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("NUL bytes only") << QByteArray(4096, '\0') << true;
+        QTest::newRow("blank lines only") << QByteArray("\r\n \r\n") << true;
+        QTest::newRow("rules alone") << QByteArray("0 0 0\r\n") << false;
+        QTest::newRow("one rule value") << QByteArray("4") << false;
+    }
+    void aFileWithoutARuleLineWarns() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, warns);
+        const QString path = dir.filePath(QStringLiteral("norule.tmb"));
+        WriteAll(path, content);
+        const Run run = Cli({"step", path, "-n", "0"});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.out.startsWith(content.startsWith('4') ? "4 0 0\r\n" : "0 0 0\r\n"));
+        if (warns)
+            QVERIFY2(
+                run.err.startsWith("tambris-cli: warning: " + path.toUtf8() + ": no rule line"),
+                run.err.constData());
+        else
+            QCOMPARE(run.err, QByteArray());
+    }
+
+    // "-" is standard input where a pattern is read, standard output where a file is written.
+    void aDashIsTheStandardStream_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("step - -o -")
+            << QStringList{"step", "-", "-o", "-"} << QByteArray("3 3 2\r\n10 11\r\n11 11\r\n");
+        QTest::newRow("step -") << QStringList{"step", "-", "-n", "2"}
+                                << QByteArray("3 3 2\r\n10 10\r\n10 12\r\n");
+        QTest::newRow("random -o -")
+            << QStringList{"random", "-o", "-"} << QByteArray("3 3 2\r\n1 3\r\n");
+        QTest::newRow("render - -o -")
+            << QStringList{"render", "-", "-o", "-"} << QByteArray("\x89PNG\r\n");
+        QTest::newRow("analyse -")
+            << QStringList{"analyse", "-"} << QByteArray("source: standard input\nrules: 3 3 2\n");
+        QTest::newRow("--series -") << QStringList{"analyse", "-", "--series", "-"}
+                                    << QByteArray("generation,live,born,died\n0,2,0,0\n");
+        QTest::newRow("--plot -") << QStringList{"analyse", "-", "--plot", "-"}
+                                  << QByteArray("\x89PNG\r\n");
+    }
+    void aDashIsTheStandardStream() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, start);
+        const Run run = Cli(arguments, ReadAll(Pattern("pair.tmb")));
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.startsWith(start), run.out.left(80).constData());
+        QVERIFY(!run.err.contains("tambris-cli"));
+        if (arguments.contains("--series")) QVERIFY(!run.out.contains("verdict"));
+        if (start.startsWith("\x89PNG"))
+            QCOMPARE(run.out.right(8), QByteArray("IEND\xae\x42\x60\x82"));
+    }
+
+    // "--opt=value" as "--opt value"; after "--" every word is a file, even one named "-n".
+    void optionsTakeEqualsAndADoubleDashEndsThem() {
+        const Run spaced = Cli({"analyse", Pattern("pair.tmb"), "--max", "10", "--json"});
+        const Run joined = Cli({"analyse", "--max=10", Pattern("pair.tmb"), "--json"});
+        QCOMPARE(spaced.status, 0);
+        QCOMPARE(joined.out, spaced.out);
+        QVERIFY(joined.out.contains("\"max_generations\": 10,"));
+
+        QVERIFY(QFile::copy(Pattern("pair.tmb"), dir.filePath(QStringLiteral("-n"))));
+        const std::string folder = dir.path().toStdString();
+        const Run dashed = Execute(QStringLiteral(TAMBRIS_CLI), {"step", "-n", "2", "--", "-n"}, {},
+                                   30000, [folder] {
+                                       if (chdir(folder.c_str()) != 0) _exit(127);
+                                   });
+        QCOMPARE(dashed.status, 0);
+        QCOMPARE(dashed.out, ReadAll(Pattern("pair.tmb")));
     }
 
     void randomGivesTheFieldsAfterStart() {
@@ -112,29 +190,46 @@ class CliTest : public QObject {
                  fieldpicture::PaintLiveCellsByPolygon(background, field));
     }
 
+    // The window's text, after the file and, in a pattern file, the line.
     void errorsPrintTheUsersTextAndExitWithOne_data() {
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QString>("message");
-        const QString bad = dir.filePath(QStringLiteral("bad.tmb"));
-        QFile file(bad);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("3 3 2\n1 0x\n");
-        file.close();
+        const auto file = [&](const char* name, const QByteArray& content) {
+            const QString path = dir.filePath(QString::fromLatin1(name));
+            WriteAll(path, content);
+            return path;
+        };
+        const QString bad = file("bad.tmb", "3 3 2\n1 0x\n");
+        const QString late = file("late.tmb", "3 3 2\r\n10 11\r\n\r\n\r\n11 11 junk\r\n12 y\r\n");
+        const QString rules = file("rules.tmb", "3 three 2\r\n10 11\r\n");
+        const QString none = dir.filePath("none.tmb");
         QTest::newRow("missing file")
-            << QStringList{"step", dir.filePath("none.tmb")} << "File not found";
-        QTest::newRow("bad number") << QStringList{"step", bad} << "Invalid numeric input";
-        QTest::newRow("folder as file") << QStringList{"step", dir.path()} << "File access denied";
+            << QStringList{"step", none} << QByteArray() << none + ": File not found";
+        QTest::newRow("bad number")
+            << QStringList{"step", bad} << QByteArray() << bad + ": line 2: Invalid numeric input";
+        QTest::newRow("bad number after blank lines")
+            << QStringList{"analyse", late} << QByteArray()
+            << late + ": line 6: Invalid numeric input";
+        QTest::newRow("bad rule value") << QStringList{"step", rules} << QByteArray()
+                                        << rules + ": line 1: Invalid numeric input";
+        QTest::newRow("bad number on standard input")
+            << QStringList{"step", "-"} << QByteArray("3 3 2\n1 0x\n")
+            << "standard input: line 2: Invalid numeric input";
+        QTest::newRow("folder as file") << QStringList{"step", dir.path()} << QByteArray()
+                                        << dir.path() + ": File access denied";
         QTest::newRow("output folder missing")
             << QStringList{"step", Pattern("pair.tmb"), "-o", dir.filePath("no/such/out.tmb")}
-            << "File not found";
+            << QByteArray() << dir.filePath("no/such/out.tmb") + ": File not found";
         QTest::newRow("render of a missing file")
-            << QStringList{"render", dir.filePath("none.tmb"), "-o", dir.filePath("x.png")}
-            << "File not found";
+            << QStringList{"render", none, "-o", dir.filePath("x.png")} << QByteArray()
+            << none + ": File not found";
     }
     void errorsPrintTheUsersTextAndExitWithOne() {
         QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
         QFETCH(QString, message);
-        const Run run = Cli(arguments);
+        const Run run = Cli(arguments, input);
         QCOMPARE(run.status, 1);
         QVERIFY(run.out.isEmpty());
         QCOMPARE(QString::fromUtf8(run.err).trimmed(), QStringLiteral("tambris-cli: ") + message);
@@ -157,6 +252,9 @@ class CliTest : public QObject {
         QTest::newRow("zeroth field") << QStringList{"random", "--nth", "0"};
         QTest::newRow("absurd field") << QStringList{"random", "--nth", "1000001"};
         QTest::newRow("render without output") << QStringList{"render", pair};
+        QTest::newRow("misspelt command") << QStringList{"analyze", pair};
+        QTest::newRow("value for a switch") << QStringList{"analyse", pair, "--json=yes"};
+        QTest::newRow("equals without option") << QStringList{"step", pair, "--=3"};
     }
     void badCommandLinesPrintUsageAndExitWithTwo() {
         QFETCH(QStringList, arguments);
@@ -165,6 +263,41 @@ class CliTest : public QObject {
         QVERIFY(run.out.isEmpty());
         QVERIFY(run.err.startsWith("tambris-cli: "));
         QVERIFY(run.err.contains("Usage: tambris-cli"));
+    }
+
+    void usageErrorsSayWhatIsWrong_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        const QString pair = Pattern("pair.tmb");
+        QTest::newRow("analyze") << QStringList{"analyze", pair}
+                                 << "unknown command 'analyze' (did you mean 'analyse'?)";
+        QTest::newRow("rendr") << QStringList{"rendr"}
+                               << "unknown command 'rendr' (did you mean 'render'?)";
+        QTest::newRow("nothing near") << QStringList{"grow"} << "unknown command 'grow'";
+        QTest::newRow("misspelt option") << QStringList{"analyse", pair, "--jsno"}
+                                         << "unknown option '--jsno' (did you mean '--json'?)";
+        QTest::newRow("required option") << QStringList{"render", pair} << "missing -o OUT.png";
+        QTest::newRow("switch with a value")
+            << QStringList{"analyse", pair, "--json=yes"} << "option --json takes no value";
+        QTest::newRow("bad joined value")
+            << QStringList{"step", pair, "-o", "x", "--help=3"} << "option --help takes no value";
+    }
+    void usageErrorsSayWhatIsWrong() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const Run run = Cli(arguments);
+        QCOMPARE(run.status, 2);
+        QCOMPARE(QString::fromUtf8(run.err).section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("tambris-cli: ") + message);
+    }
+
+    // What a command cannot run without stands in its usage line unbracketed.
+    void usageLinesShowRequiredOptions() {
+        const Run render = Cli({"render", "--help"});
+        QCOMPARE(render.out.left(render.out.indexOf('\n')),
+                 QByteArray("Usage: tambris-cli render FILE -o OUT.png"));
+        const Run step = Cli({"step", "--help"});
+        QVERIFY(step.out.startsWith("Usage: tambris-cli step FILE [-n N] [-o OUT]\n"));
     }
 };
 

@@ -137,7 +137,8 @@ class ConvertTest : public QObject {
         const Run run = Cli({QStringLiteral("convert"), rle, out});
         QCOMPARE(run.status, 0);
         QCOMPARE(QString::fromUtf8(run.err).trimmed(),
-                 QString::fromUtf8(life::DroppedCellsWarning));
+                 QStringLiteral("tambris-cli: warning: ") + rle + ": " +
+                     QString::fromUtf8(life::DroppedCellsWarning));
         QCOMPARE(ReadAll(out), QByteArray("3 3 2\r\n60 134\r\n"));
     }
 
@@ -210,7 +211,43 @@ class ConvertTest : public QObject {
     void missingInputIsTheUsualError() {
         const Run run = Cli({QStringLiteral("convert"), Temp("none.rle"), Temp("none.tmb")});
         QCOMPARE(run.status, 1);
-        QCOMPARE(run.err.trimmed(), QByteArray("tambris-cli: File not found"));
+        QCOMPARE(run.err.trimmed(),
+                 "tambris-cli: " + Temp("none.rle").toUtf8() + ": File not found");
+    }
+
+    // Column and row each say their own range.
+    void aBadPlaceSaysItsRange_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("column 0") << "0"
+                                  << "5"
+                                  << "column '0' (expected 1 to 60)";
+        QTest::newRow("column 61") << "61"
+                                   << "5"
+                                   << "column '61' (expected 1 to 60)";
+        QTest::newRow("column 200") << "200"
+                                    << "5"
+                                    << "column '200' (expected 1 to 60)";
+        QTest::newRow("column not a number") << "x"
+                                             << "5"
+                                             << "column 'x' (expected 1 to 60)";
+        QTest::newRow("row 136") << "5"
+                                 << "136"
+                                 << "row '136' (expected 1 to 135)";
+        QTest::newRow("row 0") << "5"
+                               << "0"
+                               << "row '0' (expected 1 to 135)";
+    }
+    void aBadPlaceSaysItsRange() {
+        QFETCH(QString, column);
+        QFETCH(QString, row);
+        QFETCH(QString, message);
+        const Run run = Cli({"convert", "-", "-", "--to", "tmb", "--at", column, row},
+                            "x = 1, y = 1, rule = B2/S3H\no!\n");
+        QCOMPARE(run.status, 2);
+        QCOMPARE(QString::fromUtf8(run.err).section(QLatin1Char('\n'), 0, 0),
+                 "tambris-cli: invalid value for --at: " + message);
     }
 
     void badCommandLinesPrintUsageAndExitWithTwo_data() {

@@ -105,6 +105,47 @@ INSTANTIATE_TEST_SUITE_P(Tokens, BadNumber,
                                            "3.0 3 2\n", "3 3 2\n10 10\n\xD0\x90 1\n",
                                            "3 3 2\n1,2 3\n"));
 
+// The line where reading stopped travels beside the window's text, which stays as it was.
+struct StopCase {
+    const char* name;
+    const char* text;
+    long long line;
+};
+
+class StoppedAt : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StoppedAt, NamesTheLineBesideTheText) {
+    try {
+        life::ParsePattern(GetParam().text);
+        FAIL() << "accepted";
+    } catch (const life::FileError& error) {
+        EXPECT_STREQ(error.what(), "Invalid numeric input");
+        EXPECT_EQ(error.line, GetParam().line);
+        EXPECT_EQ(error.file, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, StoppedAt,
+    ::testing::Values(StopCase{"FirstLine", "3 x 2\r\n10 10\r\n", 1},
+                      StopCase{"SecondLine", "3 3 2\n1 0x\n", 2},
+                      StopCase{"AfterBlankLines", "3 3 2\r\n\r\n\r\n10 10\r\n11 y\r\n", 5},
+                      // The rest of a line is skipped unread, junk or not.
+                      StopCase{"AfterSkippedJunk", "3 3 2 junk\n10 10 junk\nz 1\n", 3},
+                      // A number may stand on a later line than the one before it.
+                      StopCase{"RuleValueOnALaterLine", "3 3\n\n2\n1 q\n", 4},
+                      StopCase{"LoneCarriageReturns", "3 3 2\r10 10\r\n$g 1\n", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Nothing but blanks reads as rules 0 0 0; the batch tool warns of it.
+TEST(ReadPattern, TellsOfAFileWithoutARuleLine) {
+    for (const std::string& text :
+         {std::string(), std::string(100, '\0'), std::string("\r\n \t\n")})
+        EXPECT_TRUE(life::ParsePattern(text).noRuleLine) << text.size();
+    for (const char* text : {"0 0 0\r\n", "3", "\n\n3 3 2\r\n"})
+        EXPECT_FALSE(life::ParsePattern(text).noRuleLine) << text;
+}
+
 // ---- Files ------------------------------------------------------------------
 
 TEST(SaveField, RoundTripsThroughLoadField) {

@@ -52,6 +52,15 @@ expect 'render a.tmb -o ' 'c.png sub'
 expect 'render -o c.png ' 'a.tmb sub'
 expect 'render -o c.png a' 'a.tmb'
 expect 'nosuch ' ''
+# Optional and repeated arguments, and a switch that changes their kind.
+expect 'analyse ' 'a.tmb sub'
+expect 'analyse a.tmb --series ' 'e.csv sub'
+expect_some 'analyse a.tmb ' --nth --json --series
+expect 'atlas ' 'a.tmb sub'
+expect 'atlas --merge ' 'e.csv sub'
+expect 'atlas --merge e.csv ' 'e.csv sub'
+expect 'atlas e.csv --merge ' 'e.csv sub'
+expect_some 'render a.tmb ' -o --help
 
 # Where the tool has the converter between its files and Golly's.
 if "$cli" convert --help >/dev/null 2>&1; then

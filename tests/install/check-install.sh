@@ -44,6 +44,17 @@ for page in tambris tambris-cli; do
 done
 zcat "$prefix/share/man/man1/tambris-cli.1.gz" | grep -q '^\.SS render' ||
     fail "tambris-cli(1) lacks the commands' own help"
+# Every command an item of its own in the list of commands, and groff's own
+# strictest check clean.
+page=$(zcat "$prefix/share/man/man1/tambris-cli.1.gz")
+warnings=$(groff -man -ww -z <<<"$page" 2>&1)
+[[ -z $warnings ]] || fail "tambris-cli(1): $warnings"
+commands=$("$prefix/bin/tambris-cli" --help | sed -n '/^Commands:/,/^$/s/^  \([a-z][a-z0-9-]*\) .*/\1/p')
+[[ -n $commands ]] || fail "no commands in tambris-cli --help"
+for command in $commands; do
+    awk -v c="$command" 'prev == ".TP" && $0 == c { found = 1 } { prev = $0 } END { exit !found }' \
+        <<<"$page" || fail "tambris-cli(1) does not list $command as an item of its own"
+done
 
 entry="$prefix/share/applications/$id.desktop"
 desktop-file-validate "$entry" || fail "desktop entry does not validate"
