@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
@@ -151,18 +152,30 @@ std::string GifAnimation(const Animation& animation) {
 
     ColourIndex toIndex(palette);
     const std::size_t pixels = std::size_t(width) * std::size_t(height);
-    std::vector<std::uint8_t> shown(pixels), next(pixels), line(static_cast<std::size_t>(width));
-    life::TCellField field = animation.start;
-    for (std::uint64_t k = 0; k < animation.frames; ++k) {
-        if (k > 0) animation.advance(field);
+    // A frame's palette indices, one byte per pixel.
+    const auto indices = [&](const life::TCellField& field) {
         QImage picture = painter.MakeFieldPicture(field);
         if (scaled)
             picture = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                           .convertToFormat(QImage::Format_RGB32);
+        std::vector<std::uint8_t> result(pixels);
         for (int y = 0; y < height; ++y) {
             const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-            std::uint8_t* out = &next[std::size_t(y) * std::size_t(width)];
+            std::uint8_t* out = &result[std::size_t(y) * std::size_t(width)];
             for (int x = 0; x < width; ++x) out[x] = toIndex(row[x]);
+        }
+        return result;
+    };
+    std::vector<std::uint8_t> shown(pixels), next, line(static_cast<std::size_t>(width));
+    life::TCellField field = animation.start;
+    // The next frame is drawn on a second thread while this one is encoded;
+    // one drawing at a time, so the colour lookup needs no lock.
+    std::future<std::vector<std::uint8_t>> drawn = std::async(std::launch::async, indices, field);
+    for (std::uint64_t k = 0; k < animation.frames; ++k) {
+        next = drawn.get();
+        if (k + 1 < animation.frames) {
+            animation.advance(field);
+            drawn = std::async(std::launch::async, indices, field);
         }
 
         // The rectangle that changed; the first frame is whole, and an
