@@ -10,6 +10,7 @@ declare -gA _tambris_cli_files=(
     ['step FILE']='tmb' ['step -o']='tmb'
     ['random -o']='tmb'
     ['render FILE']='tmb' ['render -o']='png'
+    ['animate FILE']='tmb' ['animate -o']='gif'
     ['analyse FILE']='tmb' ['analyse --series']='csv' ['analyse --plot']='png'
     ['atlas FILE|TABLE']='tmb' ['atlas -o']='png' ['atlas --csv']='csv' ['atlas --merge']='csv'
     ['convert IN']='tmb|rle' ['convert OUT']='tmb|rle'

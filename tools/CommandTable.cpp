@@ -8,6 +8,7 @@ const std::vector<CommandSpec>& Commands() {
         RandomCommand(),
 #ifdef TAMBRIS_CLI_DRAWING
         RenderCommand(),
+        AnimateCommand(),
 #endif
         ConvertCommand(),
         AnalyseCommand(),

@@ -8,6 +8,7 @@ namespace cli {
 CommandSpec StepCommand();
 CommandSpec RandomCommand();
 CommandSpec RenderCommand();
+CommandSpec AnimateCommand();
 CommandSpec ConvertCommand();
 CommandSpec AnalyseCommand();
 CommandSpec AtlasCommand();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,7 +33,19 @@ struct AtlasSheet {
     int threads = 1;  // for the pictures of the tiles
 };
 
-// The functions of the module; each returns the bytes of a PNG file.
+// Generations of a field as an animation: the first frame shows `start`,
+// each next one the field `advance` makes of the one before. The stepping
+// stays in the tool, which has the engine.
+struct Animation {
+    life::TCellField start;
+    std::function<void(life::TCellField&)> advance;
+    std::uint64_t frames = 1;
+    int delay = 10;     // hundredths of a second per frame
+    double scale = 1;   // (0, 1]; below 1 the pictures are scaled down smoothly
+};
+
+// The functions of the module; each returns the bytes of a PNG file but the
+// animation, a looping GIF.
 struct Drawing {
     // The window's 1080 x 675 picture of the field.
     std::string (*fieldPicture)(const life::TCellField& field);
@@ -40,6 +53,7 @@ struct Drawing {
     std::string (*populationPlot)(const PopulationPlot& plot);
     // The sheet, each tile the field's picture scaled smoothly to a quarter.
     std::string (*atlasSheet)(const AtlasSheet& sheet);
+    std::string (*animation)(const Animation& animation);
 };
 
 // Loads the module once. Throws std::runtime_error when it is missing.

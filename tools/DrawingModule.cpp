@@ -16,6 +16,7 @@
 #include "AtlasLayout.h"
 #include "Drawing.h"
 #include "FieldPicture.h"
+#include "GifAnimation.h"
 #include "PlotTicks.h"
 
 namespace cli {
@@ -25,6 +26,8 @@ namespace {
 template <class Application>
 std::unique_ptr<Application> OffscreenApplication() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Standard error carries only the tool's own messages, not Qt's notes.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     static char program[] = "tambris-cli";
     static int argc = 1;
     static char* argv[] = {program, nullptr};
@@ -190,7 +193,12 @@ std::string Sheet(const AtlasSheet& sheet) {
     return PngBytes(image, 80);  // a light compression: the sheet is large
 }
 
-const Drawing TheDrawing = {FieldPicture, PopulationChart, Sheet};
+std::string Animated(const Animation& animation) {
+    const auto app = OffscreenApplication<QGuiApplication>();
+    return GifAnimation(animation);
+}
+
+const Drawing TheDrawing = {FieldPicture, PopulationChart, Sheet, Animated};
 
 }  // namespace
 }  // namespace cli

@@ -1,0 +1,15 @@
+// The generations of a field as an animated GIF, through giflib.
+#pragma once
+
+#include <string>
+
+#include "Drawing.h"
+
+namespace cli {
+
+// The bytes of a GIF that loops for ever: one palette for all frames, the
+// first frame whole and each later one only the rectangle that changed, its
+// unchanged pixels transparent. Needs a Qt application object for painting.
+std::string GifAnimation(const Animation& animation);
+
+}  // namespace cli
