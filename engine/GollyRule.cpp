@@ -83,20 +83,36 @@ RuleValues ParseGollyRule(std::string_view text) {
     lower.pop_back();
 
     const std::size_t slash = lower.find('/');
-    if (slash == std::string::npos)
-        Refuse(text, "expected a B part and an S part separated by '/'");
-    if (lower.find('/', slash + 1) != std::string::npos)
+    if (slash != std::string::npos && lower.find('/', slash + 1) != std::string::npos)
         Refuse(text,
                "more than two parts: multi-state rules cannot be expressed, a Tambris cell "
                "is dead or alive");
-    std::string_view first = std::string_view(lower).substr(0, slash);
-    std::string_view second = std::string_view(lower).substr(slash + 1);
-    if (!first.empty() && first.front() == 's') std::swap(first, second);
-    if (first.empty() || first.front() != 'b' || second.empty() || second.front() != 's')
-        Refuse(text, "expected the parts B... and S...");
+    std::string_view first, second;
+    const std::string_view body(lower);
+    if (body.find_first_of("bs") == std::string_view::npos) {
+        // The old form "S/B": survival counts, a slash, birth counts.
+        if (slash == std::string::npos)
+            Refuse(text, "expected a B part and an S part, as in B2/S34H or 34/2H");
+        first = body.substr(slash + 1);
+        second = body.substr(0, slash);
+    } else {
+        // "B../S..", "S../B..", with or without the slash.
+        std::size_t split = slash;
+        if (split == std::string::npos && !body.empty())
+            split = body.find(body.front() == 'b' ? 's' : 'b', 1);
+        if (split == std::string::npos)
+            Refuse(text, "expected the parts B... and S...");
+        first = body.substr(0, split);
+        second = body.substr(split + (split == slash ? 1 : 0));
+        if (!first.empty() && first.front() == 's') std::swap(first, second);
+        if (first.empty() || first.front() != 'b' || second.empty() || second.front() != 's')
+            Refuse(text, "expected the parts B... and S...");
+        first.remove_prefix(1);
+        second.remove_prefix(1);
+    }
 
-    const std::bitset<10> births = ReadCounts(text, first.substr(1), "birth");
-    const std::bitset<10> survivals = ReadCounts(text, second.substr(1), "survival");
+    const std::bitset<10> births = ReadCounts(text, first, "birth");
+    const std::bitset<10> survivals = ReadCounts(text, second, "survival");
     if (births.count() > 1)
         Refuse(text, "birth on " + CountList(births) +
                          " neighbours: only one birth count can be expressed");

@@ -26,8 +26,9 @@ std::string FormatGollyRule(const RuleValues& rule);
 // written on its endless plane.
 bool BirthOnZero(const RuleValues& rule);
 
-// Reads "B{k}/S{a..b}H", also with the parts swapped and in either case, into
-// the rule values (an empty part as NoBirthCount or NoSurvivalMin/Max).
+// Reads "B{k}/S{a..b}H" as Golly does: in either case, with the parts
+// swapped or without the slash ("B2S34H"), and in the old form "S/B"
+// ("34/2H"); an empty part gives NoBirthCount or NoSurvivalMin/Max.
 // Throws FileError saying which part cannot be expressed.
 RuleValues ParseGollyRule(std::string_view text);
 

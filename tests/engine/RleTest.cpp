@@ -106,6 +106,27 @@ TEST(HexSkew, AnchorsAndCellsOffTheField) {
     EXPECT_FALSE(life::FromGolly(std::int64_t{1} << 40, -(std::int64_t{1} << 40)));
 }
 
+// The inverse map, written out, gives (c, r) back from ToGolly's image for
+// any int c and r; evaluated at compile time, any overflow fails the build.
+constexpr bool InvertsExactly(int c, int r) {
+    const life::GollyCell g = life::ToGolly(c, r);
+    const std::int64_t X = g.x + life::GollyOriginColumn;
+    return 2 * g.y - g.x + life::GollyOriginRow == r &&
+           X == 2 * (std::int64_t{c} - 1) + (r % 2 == 0 ? 1 : 0);
+}
+
+TEST(HexSkew, AnyIntCellMapsWithoutOverflow) {
+    constexpr int extremes[] = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, 135, INT32_MAX - 1, INT32_MAX};
+    static_assert(InvertsExactly(INT32_MIN, INT32_MIN) && InvertsExactly(INT32_MIN, INT32_MAX) &&
+                  InvertsExactly(INT32_MAX, INT32_MIN) && InvertsExactly(INT32_MAX, INT32_MAX));
+    for (const int c : extremes)
+        for (const int r : extremes) {
+            EXPECT_TRUE(InvertsExactly(c, r)) << c << " " << r;
+            const life::GollyCell g = life::ToGolly(c, r);
+            EXPECT_EQ(life::FromGolly(g.x, g.y).has_value(), Inside({c, r})) << c << " " << r;
+        }
+}
+
 // ---- Rule strings -------------------------------------------------------------
 
 struct FormatCase {
@@ -132,6 +153,10 @@ TEST(ParseGollyRule, TakesBothOrdersAndEitherCase) {
         {3, 3, 2, "B2/S3H"},  {3, 4, 2, "b2/s34h"},      {3, 4, 2, "S34/B2H"},
         {3, 4, 2, "s43/b2H"}, {0, 6, 0, "B0/S0123456H"}, {2, 1, 7, "B/SH"},
         {2, 1, 3, "B3/SH"},   {1, 1, 7, "B/S1H"},        {3, 3, 2, "  B2/S3H \r"},
+        // Golly's other spellings: no slash, and the old survival/birth form.
+        {3, 4, 2, "B2S34H"},  {3, 4, 2, "s34b2h"},       {3, 4, 2, "34/2H"},
+        {2, 3, 3, "23/3H"},   {2, 1, 2, "/2H"},          {3, 3, 7, "3/H"},
+        {2, 1, 7, "BSH"},
     };
     for (const FormatCase& t : cases) {
         const life::RuleValues rule = life::ParseGollyRule(t.text);
@@ -151,8 +176,12 @@ TEST(ParseGollyRule, RefusesWhatCannotBeExpressedSayingWhy) {
         {"B2/S3/3H", "multi-state"},
         {"B2o/S3H", "the letter 'o' cannot be expressed"},
         {"B2/S3H:P60,135", "bounded grid \":P60,135\""},
-        {"23/3H", "expected the parts B... and S..."},
-        {"B2S3H", "separated by '/'"},
+        {"B2/3H", "expected the parts B... and S..."},
+        {"2B3SH", "expected the parts B... and S..."},
+        {"23H", "expected a B part and an S part, as in B2/S34H or 34/2H"},
+        {"3/2", "not a hexagonal rule"},
+        {"23/3o/H", "multi-state"},
+        {"23o/3H", "the letter 'o' cannot be expressed"},
         {"", "the rule is empty"},
     };
     for (const auto& [text, why] : cases)
@@ -259,7 +288,31 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Empty", "x = 0, y = 0, rule = B/SH\n!\n", "", {2, 1, 7}},
         ReadCase{"CentredWithoutPosition", "x = 1, y = 1, rule = B2/S3H\no!", "30 68", {3, 3, 2}},
         ReadCase{
-            "CentredRow", "x = 3, y = 1, rule = B2/S3H\n3o!", "30 68, 30 69, 31 67", {3, 3, 2}}),
+            "CentredRow", "x = 3, y = 1, rule = B2/S3H\n3o!", "30 68, 30 69, 31 67", {3, 3, 2}},
+        // Golly's forgiving reading.
+        ReadCase{"RuleWithoutSlash", At0 + "x = 2, y = 1, rule = B2S34H\n2o!", "30 68, 31 67",
+                 {3, 4, 2}},
+        ReadCase{"SurvivalSlashBirth", At0 + "x = 2, y = 1, rule = 34/2H\n2o!", "30 68, 31 67",
+                 {3, 4, 2}},
+        ReadCase{"TextAfterTheRule",
+                 At0 + "x = 2, y = 1, rule = B2/S3H, extra = 1\n2o!",
+                 "30 68, 31 67",
+                 {3, 3, 2}},
+        ReadCase{"NoFinalBang", At0 + "x = 2, y = 2, rule = B2/S3H\no$bo\n", "30 68, 31 69",
+                 {3, 3, 2}},
+        ReadCase{"NoRunsAtAll", At0 + "x = 2, y = 2, rule = B2/S3H", "", {3, 3, 2}},
+        ReadCase{"EndsInACount", At0 + "x = 2, y = 2, rule = B2/S3H\no$2", "30 68", {3, 3, 2}},
+        ReadCase{"AliveAAndDeadDot", At0 + "x = 4, y = 1, rule = B2/S3H\nA2.A!", "30 68, 32 65",
+                 {3, 3, 2}},
+        ReadCase{"LoneXAndYAlive",
+                 At0 + "x = 5, y = 2, rule = B2/S3H\nxby$2p!",
+                 "30 68, 30 70, 31 66, 31 69",
+                 {3, 3, 2}},
+        ReadCase{"LoneCrLineEnds",
+                 "#N pair\r" + At0.substr(0, At0.size() - 1) +
+                     "\rx = 2, y = 2, rule = B2/S3H\r#C between runs\ro$\r\rbo!\r",
+                 "30 68, 31 69",
+                 {3, 3, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RleReaderCentring, CentresTheBoundingBoxOnTheInterior) {
@@ -275,6 +328,50 @@ TEST(RleReaderCentring, CentresTheBoundingBoxOnTheInterior) {
                 }
         EXPECT_LE(std::abs((minC - 2) - (59 - maxC)), 1) << runs;
         EXPECT_LE(std::abs((minR - 3) - (133 - maxR)), 1) << runs;
+    }
+}
+
+// A pattern that fits on the field keeps every cell when it is centred,
+// and its shape.
+TEST(RleReaderCentring, KeepsEveryCellOfAPatternThatFits) {
+    std::string column, diagonal;
+    for (int y = 0; y < 68; ++y) column += y ? "$o" : "o";
+    for (int y = 0; y < 120; ++y) diagonal += (y ? "$" + std::to_string(y) + "b" : "") + "o";
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"x = 120, y = 1, rule = B2/S3H\n120o!", 120},
+        {"x = 120, y = 2, rule = B2/S3H\n120o$120o!", 240},
+        {"x = 1, y = 68, rule = B2/S3H\n" + column + "!", 68},
+        {"x = 120, y = 120, rule = B2/S3H\n" + diagonal + "!", 120},
+    };
+    for (const auto& [text, count] : cases) {
+        const life::RlePattern p = life::ParseRle(text);
+        EXPECT_FALSE(p.droppedCells) << text.substr(0, 40);
+        std::vector<life::GollyCell> cells;
+        for (int c = 1; c <= life::CellCols; ++c)
+            for (int r = 1; r <= life::CellRows; ++r)
+                if (p.field(c, r)) cells.push_back(life::ToGolly(c, r));
+        ASSERT_EQ(cells.size(), count) << text.substr(0, 40);
+        // Moved to the origin, the cells are the runs of the file.
+        std::int64_t minX = INT64_MAX, minY = INT64_MAX;
+        for (const life::GollyCell& g : cells) minX = std::min(minX, g.x), minY = std::min(minY, g.y);
+        std::set<std::pair<std::int64_t, std::int64_t>> shape, written;
+        for (const life::GollyCell& g : cells) shape.insert({g.x - minX, g.y - minY});
+        std::int64_t x = 0, y = 0, n = 0;
+        for (const char ch : text.substr(text.find('\n') + 1)) {
+            if (ch >= '0' && ch <= '9') {
+                n = 10 * n + (ch - '0');
+                continue;
+            }
+            const std::int64_t run = n ? n : 1;
+            n = 0;
+            if (ch == 'o')
+                for (std::int64_t i = 0; i < run; ++i) written.insert({x++, y});
+            else if (ch == 'b')
+                x += run;
+            else if (ch == '$')
+                y += run, x = 0;
+        }
+        EXPECT_EQ(shape, written) << text.substr(0, 40);
     }
 }
 
@@ -323,21 +420,23 @@ TEST(RleReaderErrors, RefusesBadTextsSayingWhy) {
         {"3 3 2\r\n10 12\r\n", "line 1: bad header \"3 3 2\""},
         {"x = 3 y = 1\n3o!", "bad header"},
         {"x = a, y = 1, rule = B2/S3H\no!", "bad header"},
-        {"x = 3, y = 1, rule = B2/S3H, extra = 1\no!", "rule \"B2/S3H, extra = 1\""},
+        {"x = 3, y = 1, rule = B2/S3Hx, extra = 1\no!", "rule \"B2/S3Hx\""},
         {"x = 121, y = 1, rule = B2/S3H\no!", "more than the field can hold"},
-        {"x = 1, y = 99999999999999999999, rule = B2/S3H\no!", "more than the field can hold"},
+        {"x = 1, y = 99999999999999999999, rule = B2/S3H\no!",
+         "the pattern is 1 x 99999999999999999999 cells, more than the field can hold"},
+        {"x = 99999999999999999999, y = 1, rule = B2/S3H\no!",
+         "the pattern is 99999999999999999999 x 1 cells"},
         {header + "121o!", "line 2: run count 121 reaches beyond the field"},
         {header + "128$o!", "run count 128 reaches beyond the field"},
         {header + "127$o!", "line 2: the pattern reaches beyond the field"},
         {header + "2147483648o!", "run count of 2^31 or more"},
         {header + "99999999999999999999999b!", "run count of 2^31 or more"},
         {header + "0o!", "run count 0"},
-        {header + "3o", "truncated"},
-        {header + "3o$\n2b", "truncated"},
-        {"x = 3, y = 1, rule = B2/S3H", "truncated"},
-        {header + "2A!", "the multi-state cell 'A' cannot be expressed"},
-        {header + "o.o!", "the multi-state cell '.'"},
-        {header + "pA!", "the multi-state cell 'p'"},
+        {header + "2B!", "the multi-state cell 'B' cannot be expressed"},
+        {header + "oX!", "the multi-state cell 'X'"},
+        {header + "pA!", "the multi-state cell 'pA'"},
+        {header + "o2yX!", "the multi-state cell 'yX'"},
+        {"x = 3, y = 3, rule = B2/S3H\r\ro$\r\n2B!", "line 4: the multi-state cell 'B'"},
         {header + "3z!", "unexpected character 'z'"},
         {header + "o#o!", "unexpected character '#'"},
         {std::string("\x89PNG\r\n\x1a\n\0\0", 10),
@@ -349,6 +448,36 @@ TEST(RleReaderErrors, RefusesBadTextsSayingWhy) {
     };
     for (const auto& [text, why] : cases)
         ExpectRefused([](const std::string& t) { (void)life::ParseRle(t); }, text, why);
+}
+
+// LF, CR LF and a lone CR are the same line end, also for the line numbers
+// in messages.
+TEST(RleReaderLineEnds, AllThreeReadTheSame) {
+    const std::string lines[] = {
+        "#N three line ends",
+        "#CXRLE Pos=0,0",
+        "x = 3, y = 3, rule = B2/S34H",
+        "2o",
+        "#C between the runs",
+        "$",
+        "",
+        "3",
+        "o$o!",
+    };
+    const auto join = [&](const std::string& end, std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) text += lines[i] + end;
+        return text;
+    };
+    const life::RlePattern lf = life::ParseRle(join("\n", std::size(lines)));
+    EXPECT_EQ(CellsOf(lf.field), "30 68, 30 70, 30 72, 31 67, 31 68, 31 69");
+    for (const std::string end : {"\r\n", "\r"}) {
+        const life::RlePattern other = life::ParseRle(join(end, std::size(lines)));
+        EXPECT_EQ(other.field, lf.field);
+        EXPECT_EQ(other.rule, lf.rule);
+        ExpectRefused([](const std::string& t) { (void)life::ParseRle(t); },
+                      join(end, 7) + "2z!", "line 8: unexpected character 'z'");
+    }
 }
 
 TEST(RleReaderErrors, FileErrorsAreTheUsualTexts) {
@@ -405,6 +534,44 @@ TEST(RleRoundTrip, PatternFileToRleAndBackGivesTheSameBytes) {
             life::BornCount = back.rule.bornCount;
             ASSERT_EQ(life::FormatPattern(back.field), tmb) << life::FormatGollyRule(rule);
         }
+    }
+}
+
+// Rule values that the rule string says in another form come back as they
+// were, through the comment beside the rule.
+TEST(RleRoundTrip, RuleValuesInAnotherFormComeBack) {
+    RulesGuard guard;
+    const life::RuleValues rules[] = {
+        {5, 2, 3}, {0, 9, 7}, {-4, 9, 12}, {3, 3, -1}, {7, 9, 2}, {INT32_MIN, INT32_MAX, INT32_MIN},
+    };
+    for (const life::RuleValues& rule : rules) {
+        const life::TCellField field = FieldOf("10 12, 11 11");
+        const std::string text = life::FormatRle(field, rule);
+        EXPECT_NE(text.find(life::RleRuleValuesComment), std::string::npos) << text;
+        const life::RlePattern back = life::ParseRle(text);
+        EXPECT_EQ(back.rule, rule) << text;
+        EXPECT_EQ(back.field, field);
+    }
+    // Nothing is added where the rule string says it all.
+    EXPECT_EQ(life::FormatRle(FieldOf("10 12"), {3, 4, 2}).find(life::RleRuleValuesComment),
+              std::string::npos);
+}
+
+TEST(RleRoundTrip, RuleValuesGiveWayToAnEditedRule) {
+    const std::string written = life::FormatRle(FieldOf("10 12"), {5, 2, 3});
+    const std::string edited = written.substr(0, written.find("B3/S")) + "B2/S3H\no!\n";
+    EXPECT_EQ(life::ParseRle(edited).rule, (life::RuleValues{3, 3, 2}));
+    const std::pair<const char*, life::RuleValues> comments[] = {
+        {"#C Tambris rule values: 5 2 3", {5, 2, 3}},
+        {"#C Tambris rule values: 5 2 3 4", {2, 1, 3}},
+        {"#C Tambris rule values: 5 2", {2, 1, 3}},
+        {"#C Tambris rule values: 5 2 99999999999", {2, 1, 3}},
+        {"#C Tambris rule values: 4 2 3", {4, 2, 3}},
+        {"#C Tambris rule values: 3 3 3", {2, 1, 3}},
+    };
+    for (const auto& [comment, rule] : comments) {
+        const std::string text = std::string(comment) + "\nx = 1, y = 1, rule = B3/SH\no!";
+        EXPECT_EQ(life::ParseRle(text).rule, rule) << comment;
     }
 }
 
