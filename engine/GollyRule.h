@@ -10,13 +10,6 @@
 
 namespace life {
 
-// What a rule string with an empty B or S part reads as: no count of six
-// neighbours or fewer matches. The survival pair stays within the rules
-// dialog's 1..6, which shows it unchanged.
-inline constexpr std::int32_t NoBirthCount = 7;
-inline constexpr std::int32_t NoSurvivalMin = 2;
-inline constexpr std::int32_t NoSurvivalMax = 1;
-
 // "B{born}/S{min}..{max}H", with the counts clamped to what six neighbours
 // can reach: survival below 0 starts at 0, above 6 stops at 6, an empty range
 // gives "S"; a birth count outside 0..6 gives "B". Any values.
