@@ -410,9 +410,9 @@ class RunWriter {
     std::size_t lineLength_ = 0;
 };
 
-}  // namespace
-
-std::string FormatRle(const TCellField& field, const RuleValues& rule) {
+// The writer for any rule; `comment` lines follow the first.
+std::string FormatRleText(const TCellField& field, const RuleTable& rule,
+                          const std::string& comment) {
     std::vector<GollyCell> cells;
     for (int c = 1; c <= CellCols; ++c)
         for (int r = 1; r <= CellRows; ++r)
@@ -420,10 +420,7 @@ std::string FormatRle(const TCellField& field, const RuleValues& rule) {
 
     std::string out = RleOriginComment;
     out += '\n';
-    if (ParseGollyRule(FormatGollyRule(rule)) != rule)
-        out += std::string(RleRuleValuesComment) + std::to_string(rule.continueLifeMin) + " " +
-               std::to_string(rule.continueLifeMax) + " " + std::to_string(rule.bornCount) +
-               "\n";
+    out += comment;
     if (cells.empty()) {
         out += "x = 0, y = 0, rule = " + FormatGollyRule(rule) + "\n!\n";
         return out;
@@ -466,6 +463,22 @@ std::string FormatRle(const TCellField& field, const RuleValues& rule) {
     return out;
 }
 
+}  // namespace
+
+std::string FormatRle(const TCellField& field, const RuleValues& rule) {
+    const RuleTable table = MakeRuleTable(rule);
+    std::string comment;
+    if (RuleValuesOf(table) != rule)
+        comment = std::string(RleRuleValuesComment) + std::to_string(rule.continueLifeMin) + " " +
+                  std::to_string(rule.continueLifeMax) + " " + std::to_string(rule.bornCount) +
+                  "\n";
+    return FormatRleText(field, table, comment);
+}
+
+std::string FormatRle(const TCellField& field, const RuleTable& rule) {
+    return FormatRleText(field, rule, "");
+}
+
 RlePattern ReadRle(ByteSource& source, const RleReadOptions& options) {
     RleText text(source);
     std::optional<GollyCell> position;
@@ -495,16 +508,22 @@ RlePattern ReadRle(ByteSource& source, const RleReadOptions& options) {
     const Header header = ParseHeader(headerLine, headerLineNumber);
 
     RlePattern pattern;
-    if (options.rule)
+    if (options.ruleValues) {
+        pattern.rule = MakeRuleTable(*options.ruleValues);
+        pattern.values = options.ruleValues;
+    } else if (options.rule) {
         pattern.rule = *options.rule;
-    else if (!header.rule)
+        pattern.values = RuleValuesOf(pattern.rule);
+    } else if (!header.rule) {
         throw MissingRuleError(
             "the pattern names no rule, so it is Golly's default B3/S23 on square cells");
-    else
+    } else {
         pattern.rule = ParseGollyRule(*header.rule);
-    // The values written beside the rule, unless the rule has been changed since.
-    if (!options.rule && recorded && FormatGollyRule(*recorded) == FormatGollyRule(pattern.rule))
-        pattern.rule = *recorded;
+        // The values written beside the rule, unless the rule has been changed since.
+        pattern.values = recorded && MakeRuleTable(*recorded) == pattern.rule
+                             ? recorded
+                             : RuleValuesOf(pattern.rule);
+    }
 
     const std::vector<GollyCell> cells = ReadRuns(text);
     if (cells.empty()) return pattern;

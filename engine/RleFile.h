@@ -30,13 +30,18 @@ class MissingRuleError : public FileError {
 };
 
 struct RleReadOptions {
-    std::optional<RuleValues> rule;  // taken instead of the file's rule, if any
+    // Taken instead of the file's rule, if any: rule values, or else any rule.
+    std::optional<RuleValues> ruleValues;
+    std::optional<RuleTable> rule;
     // The least column and row the cells are to take, over any recorded position.
     std::optional<FieldCell> topLeft;
 };
 
 struct RlePattern {
-    RuleValues rule;
+    RuleTable rule;
+    // The three values that say the rule: those given, or those recorded
+    // beside it, or else RuleValuesOf(rule); none when three cannot say it.
+    std::optional<RuleValues> values;
     TCellField field;
     bool droppedCells = false;  // cells off the field were left out: DroppedCellsWarning
 };
@@ -54,6 +59,7 @@ inline constexpr const char* RleRuleValuesComment = "#C Tambris rule values: ";
 // the header "x = W, y = H, rule = ...", then runs of b, o and $ in lines of
 // at most 70 characters, ended by "!". An empty field gives "x = 0, y = 0".
 std::string FormatRle(const TCellField& field, const RuleValues& rule);
+std::string FormatRle(const TCellField& field, const RuleTable& rule);
 
 // Reads a pattern as Golly does: "#" lines, the header in any spacing (what
 // follows the rule on its line is ignored), run counts, line breaks (LF,
@@ -61,8 +67,8 @@ std::string FormatRle(const TCellField& field, const RuleValues& rule);
 // "p".."y" for live ones, the end at "!" or at the end of the text.
 // Throws FileError for a malformed or binary text, a multi-state cell
 // ("B".."X", "pA".."yX"), counts that reach beyond what the field can hold
-// and a rule that cannot be expressed; MissingRuleError when there is no
-// rule and `options.rule` is unset.
+// and a rule that is not one of the kind; MissingRuleError when there is no
+// rule and none is given in `options`.
 RlePattern ReadRle(ByteSource& source, const RleReadOptions& options = {});
 RlePattern ParseRle(std::string_view text, const RleReadOptions& options = {});
 RlePattern LoadRle(const std::filesystem::path& path, const RleReadOptions& options = {});

@@ -234,9 +234,12 @@ class ConvertTest : public QObject {
                                        "ELF\x02\x01\x01\0\0",
                                        9)
                                 << "not an RLE file";
-        QTest::newRow("two birth counts") << QByteArray("x = 1, y = 1, rule = B23/S3H\no!\n")
-                                          << "birth on 2 and 3 neighbours: only one birth count "
-                                             "can be expressed";
+        QTest::newRow("two birth counts")
+            << QByteArray("x = 1, y = 1, rule = B23/S3H\no!\n")
+            << "the rule B23/S3H cannot be written in a pattern file, whose three rule values say "
+               "one birth count and one range of survival counts";
+        QTest::newRow("repeated count") << QByteArray("x = 1, y = 1, rule = B22/S3H\no!\n")
+                                        << "the birth count 2 is given twice";
         QTest::newRow("multi-state") << header + "2B!\n"
                                      << "multi-state";
         QTest::newRow("multi-state prefix") << header + "pA!\n"

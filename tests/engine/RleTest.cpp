@@ -16,6 +16,17 @@ using namespace testing_fields;
 
 namespace {
 
+// Whether `read` runs without a FileError.
+template <class Read>
+bool ExpectAccepted(Read read) {
+    try {
+        read();
+        return true;
+    } catch (const life::FileError&) {
+        return false;
+    }
+}
+
 // `read` must refuse `text` with a FileError that says `why`.
 template <class Read>
 void ExpectRefused(Read read, const std::string& text, const std::string& why) {
@@ -159,19 +170,67 @@ TEST(ParseGollyRule, TakesBothOrdersAndEitherCase) {
         {2, 1, 7, "BSH"},
     };
     for (const FormatCase& t : cases) {
-        const life::RuleValues rule = life::ParseGollyRule(t.text);
+        const life::RuleValues rule = life::ParseGollyRuleValues(t.text);
         EXPECT_EQ(rule, (life::RuleValues{t.min, t.max, t.born})) << t.text;
+        EXPECT_EQ(life::ParseGollyRule(t.text), life::MakeRuleTable(rule)) << t.text;
     }
 }
 
-TEST(ParseGollyRule, RefusesWhatCannotBeExpressedSayingWhy) {
+// Any rule of the kind: sets of counts, written in increasing order.
+TEST(ParseGollyRule, ReadsAnyRuleOfTheKind) {
+    const std::tuple<const char*, std::uint8_t, std::uint8_t, const char*> cases[] = {
+        {"B24/S135H", 0b0010100, 0b0101010, "B24/S135H"},
+        {"b42/s531h", 0b0010100, 0b0101010, "B24/S135H"},
+        {"S135B24H", 0b0010100, 0b0101010, "B24/S135H"},
+        {"135/24H", 0b0010100, 0b0101010, "B24/S135H"},
+        {"B/S2H", 0b0000000, 0b0000100, "B/S2H"},
+        {"B0123456/S0123456H", 0b1111111, 0b1111111, "B0123456/S0123456H"},
+        {"B/SH", 0, 0, "B/SH"},
+    };
+    for (const auto& [text, born, survive, canonical] : cases) {
+        const life::RuleTable rule = life::ParseGollyRule(text);
+        EXPECT_EQ(rule, (life::RuleTable{survive, born})) << text;
+        EXPECT_EQ(life::FormatGollyRule(rule), canonical);
+    }
+}
+
+TEST(ParseGollyRule, EveryRuleComesBackFromItsString) {
+    for (unsigned born = 0; born < 128; ++born)
+        for (unsigned survive = 0; survive < 128; ++survive) {
+            const life::RuleTable rule{static_cast<std::uint8_t>(survive),
+                                       static_cast<std::uint8_t>(born)};
+            const std::string text = life::FormatGollyRule(rule);
+            ASSERT_EQ(life::ParseGollyRule(text), rule) << text;
+            ASSERT_EQ(life::RuleValuesOf(rule).has_value(),
+                      (ExpectAccepted([&] { (void)life::ParseGollyRuleValues(text); })))
+                << text;
+        }
+}
+
+// Rules of the kind that three rule values cannot say.
+TEST(ParseGollyRuleValues, RefusesWhatThreeValuesCannotSay) {
     const std::pair<const char*, const char*> cases[] = {
         {"B23/S3H", "birth on 2 and 3 neighbours: only one birth count can be expressed"},
         {"B234/S3H", "birth on 2, 3 and 4 neighbours"},
         {"B2/S24H", "survival on 2 and 4 neighbours: only a contiguous range"},
+        {"B24/S135H", "birth on 2 and 4 neighbours"},
+    };
+    for (const auto& [text, why] : cases)
+        ExpectRefused([](const std::string& t) { (void)life::ParseGollyRuleValues(t); }, text,
+                      why);
+}
+
+TEST(ParseGollyRule, RefusesWhatIsNoRuleOfTheKindSayingWhy) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"B22/S3H", "the birth count 2 is given twice"},
+        {"B2/S353H", "the survival count 3 is given twice"},
+        {"B2/S3H extra", "text after the rule: \" extra\""},
+        {"B2/S3Hx", "text after the rule: \"x\""},
+        {"B2/S3HH", "text after the rule: \"H\""},
         {"B2/S3", "not a hexagonal rule"},
         {"B3/S23V", "not a hexagonal rule"},
         {"B2/S37H", "survival on 7 neighbours cannot be expressed"},
+        {"B27/S3H", "birth on 7 neighbours cannot be expressed: a hexagonal cell has six"},
         {"B8/S3H", "birth on 8 neighbours"},
         {"B2/S3/3H", "multi-state"},
         {"B2o/S3H", "the letter 'o' cannot be expressed"},
@@ -238,7 +297,8 @@ TEST_P(RleReader, GivesTheCellsAndRule) {
     const ReadCase& t = GetParam();
     const life::RlePattern p = life::ParseRle(t.text);
     EXPECT_EQ(CellsOf(p.field), t.cells);
-    EXPECT_EQ(p.rule, t.rule);
+    EXPECT_EQ(p.values, t.rule);
+    EXPECT_EQ(p.rule, life::MakeRuleTable(t.rule));
     EXPECT_FALSE(p.droppedCells);
 }
 
@@ -402,14 +462,20 @@ TEST(RleReaderRule, MissingRuleNeedsRuleValues) {
     const std::string text = At0 + "x = 1, y = 1\no!";
     EXPECT_THROW(life::ParseRle(text), life::MissingRuleError);
     life::RleReadOptions options;
-    options.rule = life::RuleValues{-4, 9, 12};
+    options.ruleValues = life::RuleValues{-4, 9, 12};
     const life::RlePattern p = life::ParseRle(text, options);
-    EXPECT_EQ(p.rule, (life::RuleValues{-4, 9, 12}));
+    EXPECT_EQ(p.values, (life::RuleValues{-4, 9, 12}));
     EXPECT_EQ(CellsOf(p.field), "30 68");
     // Given rule values stand over the file's own rule, even one Golly's
     // square grid would use.
-    EXPECT_EQ(life::ParseRle(At0 + "x = 1, y = 1, rule = B3/S23\no!", options).rule,
+    EXPECT_EQ(life::ParseRle(At0 + "x = 1, y = 1, rule = B3/S23\no!", options).values,
               (life::RuleValues{-4, 9, 12}));
+    // So does a rule of the kind that the values cannot say.
+    life::RleReadOptions any;
+    any.rule = life::RuleTable{0b0101010, 0b0010100};
+    const life::RlePattern q = life::ParseRle(At0 + "x = 1, y = 1, rule = B3/S23\no!", any);
+    EXPECT_EQ(q.rule, *any.rule);
+    EXPECT_EQ(q.values, std::nullopt);
 }
 
 TEST(RleReaderErrors, RefusesBadTextsSayingWhy) {
@@ -442,7 +508,8 @@ TEST(RleReaderErrors, RefusesBadTextsSayingWhy) {
         {std::string("\x89PNG\r\n\x1a\n\0\0", 10),
          "line 1: not an RLE file: it holds the byte 0x89"},
         {header + std::string("o\0o!", 4), "line 2: not an RLE file: it holds the byte 0x00"},
-        {"x = 1, y = 1, rule = B23/S3H\no!", "birth on 2 and 3 neighbours"},
+        {"x = 1, y = 1, rule = B22/S3H\no!", "the birth count 2 is given twice"},
+        {"x = 1, y = 1, rule = B2/S3\no!", "not a hexagonal rule"},
         {"#CXRLE Pos=1\nx = 1, y = 1, rule = B2/S3H\no!", "bad position"},
         {"#CXRLE Pos=99999999999,0\nx = 1, y = 1, rule = B2/S3H\no!", "bad position"},
     };
@@ -475,6 +542,7 @@ TEST(RleReaderLineEnds, AllThreeReadTheSame) {
         const life::RlePattern other = life::ParseRle(join(end, std::size(lines)));
         EXPECT_EQ(other.field, lf.field);
         EXPECT_EQ(other.rule, lf.rule);
+        EXPECT_EQ(other.values, lf.values);
         ExpectRefused([](const std::string& t) { (void)life::ParseRle(t); },
                       join(end, 7) + "2z!", "line 8: unexpected character 'z'");
     }
@@ -529,9 +597,10 @@ TEST(RleRoundTrip, PatternFileToRleAndBackGivesTheSameBytes) {
 
             const life::RlePattern back = life::ParseRle(life::FormatRle(field, rule));
             EXPECT_FALSE(back.droppedCells);
-            life::ContinueLifeMin = back.rule.continueLifeMin;
-            life::ContinueLifeMax = back.rule.continueLifeMax;
-            life::BornCount = back.rule.bornCount;
+            ASSERT_TRUE(back.values.has_value());
+            life::ContinueLifeMin = back.values->continueLifeMin;
+            life::ContinueLifeMax = back.values->continueLifeMax;
+            life::BornCount = back.values->bornCount;
             ASSERT_EQ(life::FormatPattern(back.field), tmb) << life::FormatGollyRule(rule);
         }
     }
@@ -549,7 +618,7 @@ TEST(RleRoundTrip, RuleValuesInAnotherFormComeBack) {
         const std::string text = life::FormatRle(field, rule);
         EXPECT_NE(text.find(life::RleRuleValuesComment), std::string::npos) << text;
         const life::RlePattern back = life::ParseRle(text);
-        EXPECT_EQ(back.rule, rule) << text;
+        EXPECT_EQ(back.values, rule) << text;
         EXPECT_EQ(back.field, field);
     }
     // Nothing is added where the rule string says it all.
@@ -560,7 +629,7 @@ TEST(RleRoundTrip, RuleValuesInAnotherFormComeBack) {
 TEST(RleRoundTrip, RuleValuesGiveWayToAnEditedRule) {
     const std::string written = life::FormatRle(FieldOf("10 12"), {5, 2, 3});
     const std::string edited = written.substr(0, written.find("B3/S")) + "B2/S3H\no!\n";
-    EXPECT_EQ(life::ParseRle(edited).rule, (life::RuleValues{3, 3, 2}));
+    EXPECT_EQ(life::ParseRle(edited).values, (life::RuleValues{3, 3, 2}));
     const std::pair<const char*, life::RuleValues> comments[] = {
         {"#C Tambris rule values: 5 2 3", {5, 2, 3}},
         {"#C Tambris rule values: 5 2 3 4", {2, 1, 3}},
@@ -571,7 +640,7 @@ TEST(RleRoundTrip, RuleValuesGiveWayToAnEditedRule) {
     };
     for (const auto& [comment, rule] : comments) {
         const std::string text = std::string(comment) + "\nx = 1, y = 1, rule = B3/SH\no!";
-        EXPECT_EQ(life::ParseRle(text).rule, rule) << comment;
+        EXPECT_EQ(life::ParseRle(text).values, rule) << comment;
     }
 }
 
@@ -581,6 +650,8 @@ TEST(RleRoundTrip, RleToPatternAndBackDescribesTheSameCellsAndRule) {
         "x = 5, y = 3, rule = s34/b2h\nb2o$3o2b$\n4bo!",
         "#N glider-ish\nx=4,y=4,rule=b2/s3h\n2bo$obo$b2o$3bo!",
         "x = 0, y = 0, rule = B0/SH\n!",
+        "x = 3, y = 2, rule = B24/S135H\n3o$bo!",
+        "x = 3, y = 2, rule = 5310/642H\n2o$b2o!",
     };
     for (const char* text : texts) {
         const life::RlePattern first = life::ParseRle(text);
@@ -588,6 +659,7 @@ TEST(RleRoundTrip, RleToPatternAndBackDescribesTheSameCellsAndRule) {
         const life::RlePattern second = life::ParseRle(written);
         EXPECT_EQ(second.field, first.field) << text;
         EXPECT_EQ(second.rule, first.rule) << text;
+        EXPECT_EQ(second.values, first.values) << text;
         EXPECT_EQ(life::FormatRle(second.field, second.rule), written);
     }
 }

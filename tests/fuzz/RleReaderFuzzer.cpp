@@ -14,9 +14,12 @@ namespace {
 void CheckRoundTrip(const life::RlePattern& pattern) {
     for (const std::uint8_t b : pattern.field.bytes)
         if (b > 1) std::abort();
-    const life::RlePattern again = life::ParseRle(life::FormatRle(pattern.field, pattern.rule));
+    const life::RlePattern again = life::ParseRle(
+        pattern.values ? life::FormatRle(pattern.field, *pattern.values)
+                       : life::FormatRle(pattern.field, pattern.rule));
     if (again.field != pattern.field || again.droppedCells) std::abort();
-    if (again.rule != pattern.rule) std::abort();
+    if (again.rule != pattern.rule || again.values != pattern.values) std::abort();
+    if (pattern.values && life::MakeRuleTable(*pattern.values) != pattern.rule) std::abort();
 }
 
 }  // namespace
@@ -27,12 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const life::RlePattern pattern = life::ParseRle(text);
         CheckRoundTrip(pattern);
         const std::string rule = life::FormatGollyRule(pattern.rule);
-        if (life::FormatGollyRule(life::ParseGollyRule(rule)) != rule) std::abort();
+        if (life::ParseGollyRule(rule) != pattern.rule) std::abort();
     } catch (const life::FileError&) {
     }
 
     life::RleReadOptions options;
-    options.rule = life::RuleValues{3, 3, 2};
+    options.ruleValues = life::RuleValues{3, 3, 2};
     options.topLeft = life::FieldCell{size > 0 ? 1 + data[0] % life::CellCols : 1,
                                       size > 0 ? 1 + data[size - 1] % life::CellRows : 1};
     try {
