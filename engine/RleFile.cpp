@@ -538,6 +538,17 @@ RlePattern ReadRle(ByteSource& source, const RleReadOptions& options) {
     return pattern;
 }
 
+bool LooksLikeRle(std::string_view start) {
+    const auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
+    while (!start.empty() && blank(start.front())) start.remove_prefix(1);
+    if (start.empty()) return false;
+    if (start.front() == '#') return true;
+    if (start.front() != 'x' && start.front() != 'X') return false;
+    start.remove_prefix(1);
+    while (!start.empty() && (start.front() == ' ' || start.front() == '\t')) start.remove_prefix(1);
+    return !start.empty() && start.front() == '=';
+}
+
 RlePattern ParseRle(std::string_view text, const RleReadOptions& options) {
     MemorySource source(text);
     return ReadRle(source, options);

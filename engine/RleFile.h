@@ -70,6 +70,11 @@ std::string FormatRle(const TCellField& field, const RuleTable& rule);
 // and a rule that is not one of the kind; MissingRuleError when there is no
 // rule and none is given in `options`.
 RlePattern ReadRle(ByteSource& source, const RleReadOptions& options = {});
+
+// Whether a file that begins with `start` is RLE rather than a pattern file:
+// its first text after blanks is a "#" line or the header "x =". A pattern
+// file begins with a number, even one written "x1F". Any length.
+bool LooksLikeRle(std::string_view start);
 RlePattern ParseRle(std::string_view text, const RleReadOptions& options = {});
 RlePattern LoadRle(const std::filesystem::path& path, const RleReadOptions& options = {});
 

@@ -548,6 +548,24 @@ TEST(RleReaderLineEnds, AllThreeReadTheSame) {
     }
 }
 
+TEST(LooksLikeRle, TellsRleFromPatternFilesByContent) {
+    const std::pair<const char*, bool> cases[] = {
+        {"x = 3, y = 1, rule = B2/S3H\n3o!", true},
+        {"\r\n  X=3,y=1\n", true},
+        {"#N glider\nx = 3", true},
+        {"#", true},
+        {"3 3 2\r\n10 12\r\n", false},
+        {"x3 3 2\r\n", false},  // hexadecimal in a pattern file
+        {"  -1 9 2\r\n", false},
+        {"", false},
+        {"x", false},
+        {"\x89PNG", false},
+    };
+    for (const auto& [text, rle] : cases) EXPECT_EQ(life::LooksLikeRle(text), rle) << text;
+    // Every file the writer makes is recognised.
+    EXPECT_TRUE(life::LooksLikeRle(life::FormatRle(FieldOf("10 12"), {3, 3, 2})));
+}
+
 TEST(RleReaderErrors, FileErrorsAreTheUsualTexts) {
     TempDir dir;
     try {
