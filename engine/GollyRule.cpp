@@ -116,8 +116,7 @@ RuleTable ParseGollyRule(std::string_view text) {
         std::size_t split = slash;
         if (split == std::string::npos && !body.empty())
             split = body.find(body.front() == 'b' ? 's' : 'b', 1);
-        if (split == std::string::npos)
-            Refuse(text, "expected the parts B... and S...");
+        if (split == std::string::npos) Refuse(text, "expected the parts B... and S...");
         first = body.substr(0, split);
         second = body.substr(split + (split == slash ? 1 : 0));
         if (!first.empty() && first.front() == 's') std::swap(first, second);

@@ -545,7 +545,8 @@ bool LooksLikeRle(std::string_view start) {
     if (start.front() == '#') return true;
     if (start.front() != 'x' && start.front() != 'X') return false;
     start.remove_prefix(1);
-    while (!start.empty() && (start.front() == ' ' || start.front() == '\t')) start.remove_prefix(1);
+    while (!start.empty() && (start.front() == ' ' || start.front() == '\t'))
+        start.remove_prefix(1);
     return !start.empty() && start.front() == '=';
 }
 

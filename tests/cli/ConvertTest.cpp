@@ -116,7 +116,8 @@ class ConvertTest : public QObject {
         QTest::newRow("no final !") << QByteArray("x = 3, y = 2, rule = B2/S34H\n3o$bo\n");
         QTest::newRow("A and .") << QByteArray("x = 3, y = 2, rule = B2/S34H\n3A$.A!\n");
         QTest::newRow("lone x and y") << QByteArray("x = 3, y = 2, rule = B2/S34H\nx2y$bx!\n");
-        QTest::newRow("CR LF") << QByteArray("#N l\r\nx = 3, y = 2, rule = B2/S34H\r\n3o$\r\nbo!\r\n");
+        QTest::newRow("CR LF") << QByteArray(
+            "#N l\r\nx = 3, y = 2, rule = B2/S34H\r\n3o$\r\nbo!\r\n");
         QTest::newRow("lone CR") << QByteArray("#N l\rx = 3, y = 2, rule = B2/S34H\r3o$\rbo!\r");
     }
     void readsWhatGollyReads() {
@@ -244,8 +245,8 @@ class ConvertTest : public QObject {
                                      << "multi-state";
         QTest::newRow("multi-state prefix") << header + "pA!\n"
                                             << "the multi-state cell 'pA'";
-        QTest::newRow("bounded grid") << QByteArray("x = 1, y = 1, rule = B2/S3H:T60,120\no!\n")
-                                      << "bounded grid";
+        QTest::newRow("bounded grid")
+            << QByteArray("x = 1, y = 1, rule = B2/S3H:T60,120\no!\n") << "bounded grid";
         QTest::newRow("square grid")
             << QByteArray("x = 1, y = 1, rule = B3/S23\no!\n") << "not a hexagonal rule";
     }

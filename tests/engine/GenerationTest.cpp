@@ -223,14 +223,14 @@ TEST(GeneralRule, ThreeValuesSayOnlySomeRules) {
         std::optional<life::RuleValues> values;
     };
     const Case cases[] = {
-        {0b0001000, 0b0000100, life::RuleValues{3, 3, 2}},   // B2/S3H
-        {0b0011000, 0b0000100, life::RuleValues{3, 4, 2}},   // B2/S34H
-        {0b0000000, 0b0000000, life::RuleValues{2, 1, 7}},   // B/SH
-        {0b1111111, 0b0000001, life::RuleValues{0, 6, 0}},   // B0/S0123456H
-        {0b0101010, 0b0010100, std::nullopt},                // B24/S135H
-        {0b0001000, 0b0001100, std::nullopt},                // B23/S3H
-        {0b0010100, 0b0000100, std::nullopt},                // B2/S24H
-        {0b10001000, 0b10000100, life::RuleValues{3, 3, 2}}, // counts above 6 mean nothing
+        {0b0001000, 0b0000100, life::RuleValues{3, 3, 2}},    // B2/S3H
+        {0b0011000, 0b0000100, life::RuleValues{3, 4, 2}},    // B2/S34H
+        {0b0000000, 0b0000000, life::RuleValues{2, 1, 7}},    // B/SH
+        {0b1111111, 0b0000001, life::RuleValues{0, 6, 0}},    // B0/S0123456H
+        {0b0101010, 0b0010100, std::nullopt},                 // B24/S135H
+        {0b0001000, 0b0001100, std::nullopt},                 // B23/S3H
+        {0b0010100, 0b0000100, std::nullopt},                 // B2/S24H
+        {0b10001000, 0b10000100, life::RuleValues{3, 3, 2}},  // counts above 6 mean nothing
     };
     for (const Case& t : cases)
         EXPECT_EQ(life::RuleValuesOf({t.survive, t.born}), t.values)

@@ -161,12 +161,22 @@ TEST(FormatGollyRule, ClampsToWhatSixNeighboursReach) {
 
 TEST(ParseGollyRule, TakesBothOrdersAndEitherCase) {
     const FormatCase cases[] = {
-        {3, 3, 2, "B2/S3H"},  {3, 4, 2, "b2/s34h"},      {3, 4, 2, "S34/B2H"},
-        {3, 4, 2, "s43/b2H"}, {0, 6, 0, "B0/S0123456H"}, {2, 1, 7, "B/SH"},
-        {2, 1, 3, "B3/SH"},   {1, 1, 7, "B/S1H"},        {3, 3, 2, "  B2/S3H \r"},
+        {3, 3, 2, "B2/S3H"},
+        {3, 4, 2, "b2/s34h"},
+        {3, 4, 2, "S34/B2H"},
+        {3, 4, 2, "s43/b2H"},
+        {0, 6, 0, "B0/S0123456H"},
+        {2, 1, 7, "B/SH"},
+        {2, 1, 3, "B3/SH"},
+        {1, 1, 7, "B/S1H"},
+        {3, 3, 2, "  B2/S3H \r"},
         // Golly's other spellings: no slash, and the old survival/birth form.
-        {3, 4, 2, "B2S34H"},  {3, 4, 2, "s34b2h"},       {3, 4, 2, "34/2H"},
-        {2, 3, 3, "23/3H"},   {2, 1, 2, "/2H"},          {3, 3, 7, "3/H"},
+        {3, 4, 2, "B2S34H"},
+        {3, 4, 2, "s34b2h"},
+        {3, 4, 2, "34/2H"},
+        {2, 3, 3, "23/3H"},
+        {2, 1, 2, "/2H"},
+        {3, 3, 7, "3/H"},
         {2, 1, 7, "BSH"},
     };
     for (const FormatCase& t : cases) {
@@ -216,8 +226,7 @@ TEST(ParseGollyRuleValues, RefusesWhatThreeValuesCannotSay) {
         {"B24/S135H", "birth on 2 and 4 neighbours"},
     };
     for (const auto& [text, why] : cases)
-        ExpectRefused([](const std::string& t) { (void)life::ParseGollyRuleValues(t); }, text,
-                      why);
+        ExpectRefused([](const std::string& t) { (void)life::ParseGollyRuleValues(t); }, text, why);
 }
 
 TEST(ParseGollyRule, RefusesWhatIsNoRuleOfTheKindSayingWhy) {
@@ -350,19 +359,25 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{
             "CentredRow", "x = 3, y = 1, rule = B2/S3H\n3o!", "30 68, 30 69, 31 67", {3, 3, 2}},
         // Golly's forgiving reading.
-        ReadCase{"RuleWithoutSlash", At0 + "x = 2, y = 1, rule = B2S34H\n2o!", "30 68, 31 67",
+        ReadCase{"RuleWithoutSlash",
+                 At0 + "x = 2, y = 1, rule = B2S34H\n2o!",
+                 "30 68, 31 67",
                  {3, 4, 2}},
-        ReadCase{"SurvivalSlashBirth", At0 + "x = 2, y = 1, rule = 34/2H\n2o!", "30 68, 31 67",
+        ReadCase{"SurvivalSlashBirth",
+                 At0 + "x = 2, y = 1, rule = 34/2H\n2o!",
+                 "30 68, 31 67",
                  {3, 4, 2}},
         ReadCase{"TextAfterTheRule",
                  At0 + "x = 2, y = 1, rule = B2/S3H, extra = 1\n2o!",
                  "30 68, 31 67",
                  {3, 3, 2}},
-        ReadCase{"NoFinalBang", At0 + "x = 2, y = 2, rule = B2/S3H\no$bo\n", "30 68, 31 69",
-                 {3, 3, 2}},
+        ReadCase{
+            "NoFinalBang", At0 + "x = 2, y = 2, rule = B2/S3H\no$bo\n", "30 68, 31 69", {3, 3, 2}},
         ReadCase{"NoRunsAtAll", At0 + "x = 2, y = 2, rule = B2/S3H", "", {3, 3, 2}},
         ReadCase{"EndsInACount", At0 + "x = 2, y = 2, rule = B2/S3H\no$2", "30 68", {3, 3, 2}},
-        ReadCase{"AliveAAndDeadDot", At0 + "x = 4, y = 1, rule = B2/S3H\nA2.A!", "30 68, 32 65",
+        ReadCase{"AliveAAndDeadDot",
+                 At0 + "x = 4, y = 1, rule = B2/S3H\nA2.A!",
+                 "30 68, 32 65",
                  {3, 3, 2}},
         ReadCase{"LoneXAndYAlive",
                  At0 + "x = 5, y = 2, rule = B2/S3H\nxby$2p!",
@@ -413,7 +428,8 @@ TEST(RleReaderCentring, KeepsEveryCellOfAPatternThatFits) {
         ASSERT_EQ(cells.size(), count) << text.substr(0, 40);
         // Moved to the origin, the cells are the runs of the file.
         std::int64_t minX = INT64_MAX, minY = INT64_MAX;
-        for (const life::GollyCell& g : cells) minX = std::min(minX, g.x), minY = std::min(minY, g.y);
+        for (const life::GollyCell& g : cells)
+            minX = std::min(minX, g.x), minY = std::min(minY, g.y);
         std::set<std::pair<std::int64_t, std::int64_t>> shape, written;
         for (const life::GollyCell& g : cells) shape.insert({g.x - minX, g.y - minY});
         std::int64_t x = 0, y = 0, n = 0;
@@ -543,8 +559,8 @@ TEST(RleReaderLineEnds, AllThreeReadTheSame) {
         EXPECT_EQ(other.field, lf.field);
         EXPECT_EQ(other.rule, lf.rule);
         EXPECT_EQ(other.values, lf.values);
-        ExpectRefused([](const std::string& t) { (void)life::ParseRle(t); },
-                      join(end, 7) + "2z!", "line 8: unexpected character 'z'");
+        ExpectRefused([](const std::string& t) { (void)life::ParseRle(t); }, join(end, 7) + "2z!",
+                      "line 8: unexpected character 'z'");
     }
 }
 

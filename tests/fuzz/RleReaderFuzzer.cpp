@@ -14,9 +14,9 @@ namespace {
 void CheckRoundTrip(const life::RlePattern& pattern) {
     for (const std::uint8_t b : pattern.field.bytes)
         if (b > 1) std::abort();
-    const life::RlePattern again = life::ParseRle(
-        pattern.values ? life::FormatRle(pattern.field, *pattern.values)
-                       : life::FormatRle(pattern.field, pattern.rule));
+    const life::RlePattern again =
+        life::ParseRle(pattern.values ? life::FormatRle(pattern.field, *pattern.values)
+                                      : life::FormatRle(pattern.field, pattern.rule));
     if (again.field != pattern.field || again.droppedCells) std::abort();
     if (again.rule != pattern.rule || again.values != pattern.values) std::abort();
     if (pattern.values && life::MakeRuleTable(*pattern.values) != pattern.rule) std::abort();
