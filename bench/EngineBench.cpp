@@ -20,6 +20,11 @@ void SetRules(const benchmark::State& state) {
     life::BornCount = static_cast<std::int32_t>(state.range(2));
 }
 
+// A rule of the kind from the arguments: its survival and birth count sets.
+life::RuleTable RuleOf(const benchmark::State& state) {
+    return {static_cast<std::uint8_t>(state.range(0)), static_cast<std::uint8_t>(state.range(1))};
+}
+
 void BM_NextGeneration(benchmark::State& state) {
     SetRules(state);
     life::TCellField field = FirstRandomField();
@@ -32,6 +37,26 @@ void BM_NextGeneration(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NextGeneration)->Args({3, 3, 2})->Args({2, 4, 1})->Args({0, 6, 0})->Args({3, 2, 7});
+
+// The step that takes any rule as an argument: B2/S3H, the default, beside
+// rules that the three values cannot say. Its time must not depend on the rule.
+void BM_NextGenerationAnyRule(benchmark::State& state) {
+    const life::RuleTable rule = RuleOf(state);
+    life::TCellField field = FirstRandomField();
+    const life::TCellField start = field;
+    int n = 0;
+    for (auto _ : state) {
+        life::NextGeneration(field, rule);
+        benchmark::DoNotOptimize(field);
+        if (++n % 64 == 0) field = start;
+    }
+}
+BENCHMARK(BM_NextGenerationAnyRule)
+    ->ArgNames({"S", "B"})
+    ->Args({0b0001000, 0b0000100})   // B2/S3H
+    ->Args({0b0101010, 0b0010100})   // B24/S135H
+    ->Args({0b0011000, 0b0001100})   // B23/S34H
+    ->Args({0b1011001, 0b1000110});  // B126/S0346H
 
 void BM_AdvancePerGeneration(benchmark::State& state) {
     SetRules(state);
@@ -46,6 +71,23 @@ void BM_AdvancePerGeneration(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AdvancePerGeneration)->Args({3, 3, 2})->Args({2, 4, 1});
+
+void BM_AdvancePerGenerationAnyRule(benchmark::State& state) {
+    const life::RuleTable rule = RuleOf(state);
+    life::TCellField field = FirstRandomField();
+    constexpr std::uint64_t Generations = 1000;
+    for (auto _ : state) {
+        life::AdvanceGenerations(field, Generations, rule);
+        benchmark::DoNotOptimize(field);
+    }
+    state.counters["per_generation"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * Generations),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AdvancePerGenerationAnyRule)
+    ->ArgNames({"S", "B"})
+    ->Args({0b0001000, 0b0000100})   // B2/S3H
+    ->Args({0b0101010, 0b0010100});  // B24/S135H
 
 // One step in bit form by each path: what the batch advance costs per generation.
 template <bool Wide>
@@ -69,6 +111,22 @@ void BM_StepRows(benchmark::State& state) {
 }
 BENCHMARK(BM_StepRows<false>)->Name("BM_StepRowsPortable")->Args({3, 3, 2});
 BENCHMARK(BM_StepRows<true>)->Name("BM_StepRowsAvx2")->Args({3, 3, 2});
+
+void BM_StepRowsAnyRule(benchmark::State& state) {
+    const life::RuleTable rule = RuleOf(state);
+    life::RowBits a, b;
+    life::PackRows(FirstRandomField(), a);
+    for (auto _ : state) {
+        life::StepRows(a, b, rule);
+        std::swap(a, b);
+        benchmark::DoNotOptimize(a);
+    }
+}
+BENCHMARK(BM_StepRowsAnyRule)
+    ->ArgNames({"S", "B"})
+    ->Args({0b0001000, 0b0000100})   // B2/S3H
+    ->Args({0b0101010, 0b0010100})   // B24/S135H
+    ->Args({0b1011001, 0b1000110});  // B126/S0346H
 
 // The conversions at the ends of every NextGeneration.
 void BM_PackRows(benchmark::State& state) {

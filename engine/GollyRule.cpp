@@ -37,6 +37,8 @@ std::bitset<10> ReadCounts(std::string_view rule, std::string_view digits, const
         if (ch < '0' || ch > '9')
             Refuse(rule, std::string("the letter '") + ch +
                              "' cannot be expressed: only neighbour counts 0 to 6 can");
+        if (counts[ch - '0'])
+            Refuse(rule, std::string("the ") + what + " count " + ch + " is given twice");
         counts.set(ch - '0');
     }
     std::bitset<10> beyond = counts;
@@ -47,25 +49,36 @@ std::bitset<10> ReadCounts(std::string_view rule, std::string_view digits, const
     return counts;
 }
 
+std::uint8_t CountBits(const std::bitset<10>& counts) {
+    return static_cast<std::uint8_t>(counts.to_ulong() & AllCounts);
+}
+
+std::string Digits(std::uint8_t counts) {
+    std::string out;
+    for (int n = 0; n <= MaxNeighbours; ++n)
+        if ((counts >> n) & 1) out += static_cast<char>('0' + n);
+    return out;
+}
+
 }  // namespace
 
+std::string FormatGollyRule(const RuleTable& rule) {
+    return "B" + Digits(rule.born) + "/S" + Digits(rule.survive) + "H";
+}
+
 std::string FormatGollyRule(const RuleValues& rule) {
-    std::string out = "B";
-    if (rule.bornCount >= 0 && rule.bornCount <= MaxNeighbours)
-        out += static_cast<char>('0' + rule.bornCount);
-    out += "/S";
-    const std::int32_t low = std::max<std::int32_t>(rule.continueLifeMin, 0);
-    const std::int32_t high = std::min<std::int32_t>(rule.continueLifeMax, MaxNeighbours);
-    for (std::int32_t n = low; n <= high; ++n) out += static_cast<char>('0' + n);
-    out += 'H';
-    return out;
+    return FormatGollyRule(MakeRuleTable(rule));
+}
+
+bool BirthOnZero(const RuleTable& rule) {
+    return (rule.born & 1) != 0;
 }
 
 bool BirthOnZero(const RuleValues& rule) {
     return rule.bornCount == 0;
 }
 
-RuleValues ParseGollyRule(std::string_view text) {
+RuleTable ParseGollyRule(std::string_view text) {
     const auto blank = [](unsigned char ch) { return std::isspace(ch) != 0; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
@@ -78,45 +91,54 @@ RuleValues ParseGollyRule(std::string_view text) {
         Refuse(text, "the bounded grid \"" + std::string(text.substr(colon)) +
                          "\" cannot be expressed: the Tambris field is 60 x 135 and its "
                          "border cells always die");
-    if (lower.back() != 'h')
+    const std::size_t h = lower.find('h');
+    if (h == std::string::npos)
         Refuse(text, "not a hexagonal rule: only rules ending in H can be expressed");
+    if (h + 1 != lower.size())
+        Refuse(text, "text after the rule: \"" + std::string(text.substr(h + 1)) + "\"");
     lower.pop_back();
 
     const std::size_t slash = lower.find('/');
-    if (slash == std::string::npos)
-        Refuse(text, "expected a B part and an S part separated by '/'");
-    if (lower.find('/', slash + 1) != std::string::npos)
+    if (slash != std::string::npos && lower.find('/', slash + 1) != std::string::npos)
         Refuse(text,
                "more than two parts: multi-state rules cannot be expressed, a Tambris cell "
                "is dead or alive");
-    std::string_view first = std::string_view(lower).substr(0, slash);
-    std::string_view second = std::string_view(lower).substr(slash + 1);
-    if (!first.empty() && first.front() == 's') std::swap(first, second);
-    if (first.empty() || first.front() != 'b' || second.empty() || second.front() != 's')
-        Refuse(text, "expected the parts B... and S...");
+    std::string_view first, second;
+    const std::string_view body(lower);
+    if (body.find_first_of("bs") == std::string_view::npos) {
+        // The old form "S/B": survival counts, a slash, birth counts.
+        if (slash == std::string::npos)
+            Refuse(text, "expected a B part and an S part, as in B2/S34H or 34/2H");
+        first = body.substr(slash + 1);
+        second = body.substr(0, slash);
+    } else {
+        // "B../S..", "S../B..", with or without the slash.
+        std::size_t split = slash;
+        if (split == std::string::npos && !body.empty())
+            split = body.find(body.front() == 'b' ? 's' : 'b', 1);
+        if (split == std::string::npos) Refuse(text, "expected the parts B... and S...");
+        first = body.substr(0, split);
+        second = body.substr(split + (split == slash ? 1 : 0));
+        if (!first.empty() && first.front() == 's') std::swap(first, second);
+        if (first.empty() || first.front() != 'b' || second.empty() || second.front() != 's')
+            Refuse(text, "expected the parts B... and S...");
+        first.remove_prefix(1);
+        second.remove_prefix(1);
+    }
+    const std::bitset<10> births = ReadCounts(text, first, "birth");
+    const std::bitset<10> survivals = ReadCounts(text, second, "survival");
+    return {CountBits(survivals), CountBits(births)};
+}
 
-    const std::bitset<10> births = ReadCounts(text, first.substr(1), "birth");
-    const std::bitset<10> survivals = ReadCounts(text, second.substr(1), "survival");
+RuleValues ParseGollyRuleValues(std::string_view text) {
+    const RuleTable rule = ParseGollyRule(text);
+    if (const auto values = RuleValuesOf(rule)) return *values;
+    const std::bitset<10> births(rule.born), survivals(rule.survive);
     if (births.count() > 1)
         Refuse(text, "birth on " + CountList(births) +
                          " neighbours: only one birth count can be expressed");
-
-    RuleValues rule{NoSurvivalMin, NoSurvivalMax, NoBirthCount};
-    for (int n = 0; n <= MaxNeighbours; ++n)
-        if (births[n]) rule.bornCount = n;
-    if (survivals.any()) {
-        int low = 0;
-        while (!survivals[low]) ++low;
-        int high = low;
-        while (high + 1 <= MaxNeighbours && survivals[high + 1]) ++high;
-        if (static_cast<int>(survivals.count()) != high - low + 1)
-            Refuse(text, "survival on " + CountList(survivals) +
-                             " neighbours: only a contiguous range of survival counts can be "
-                             "expressed");
-        rule.continueLifeMin = low;
-        rule.continueLifeMax = high;
-    }
-    return rule;
+    Refuse(text, "survival on " + CountList(survivals) +
+                     " neighbours: only a contiguous range of survival counts can be expressed");
 }
 
 }  // namespace life

@@ -36,13 +36,14 @@ struct FieldCell {
 
 // The screen column of cell (c, r), 0..119: twice the column, plus one on even rows.
 constexpr std::int64_t ScreenColumn(int c, int r) {
-    return 2 * std::int64_t{c - 1} + (r % 2 == 0 ? 1 : 0);
+    return 2 * (std::int64_t{c} - 1) + (r % 2 == 0 ? 1 : 0);
 }
 
 inline constexpr std::int64_t GollyOriginColumn = 59;  // X of cell (30, 68)
 inline constexpr std::int64_t GollyOriginRow = 68;
 
-// The Golly cell of our cell (c, r); any c and r, not only those of the field.
+// The Golly cell of our cell (c, r); any int c and r, not only those of the
+// field (the arithmetic is 64-bit throughout).
 constexpr GollyCell ToGolly(int c, int r) {
     const std::int64_t X = ScreenColumn(c, r);
     return {X - GollyOriginColumn, (r + X - GollyOriginColumn - GollyOriginRow) / 2};

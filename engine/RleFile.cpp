@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,19 +29,31 @@ std::string ByteText(int ch) {
 }
 
 // Bytes one at a time, counting lines, refusing what no text file holds.
+// LF, CR LF and a lone CR all end a line and all read as '\n'.
 class RleText {
   public:
     explicit RleText(ByteSource& source) : source_(source) {}
 
     int Peek() {
-        if (pos_ == end_ && !Refill()) return EndOfText;
-        const int ch = buffer_[pos_];
-        const bool control = ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r';
-        if (control || ch == 0x7F) Fail("not an RLE file: it holds the byte " + ByteText(ch));
-        return ch;
+        for (;;) {
+            if (pos_ == end_ && !Refill()) return EndOfText;
+            const int ch = buffer_[pos_];
+            if (ch == '\n' && afterCr_) {
+                afterCr_ = false;
+                ++pos_;
+                continue;
+            }
+            afterCr_ = false;
+            const bool control = ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r';
+            if (control || ch == 0x7F) Fail("not an RLE file: it holds the byte " + ByteText(ch));
+            return ch == '\r' ? '\n' : ch;
+        }
     }
+    // Steps over the byte that Peek gave.
     void Advance() {
-        if (buffer_[pos_] == '\n') ++line_;
+        const int ch = buffer_[pos_];
+        if (ch == '\n' || ch == '\r') ++line_;
+        afterCr_ = ch == '\r';
         ++pos_;
     }
     bool AnyRead() const { return anyRead_; }
@@ -52,7 +65,7 @@ class RleText {
         for (int ch = Peek(); ch != EndOfText; ch = Peek()) {
             Advance();
             if (ch == '\n') break;
-            if (ch != '\r' && text.size() < keep) text += static_cast<char>(ch);
+            if (text.size() < keep) text += static_cast<char>(ch);
         }
         return text;
     }
@@ -76,6 +89,7 @@ class RleText {
     std::size_t pos_ = 0, end_ = 0;
     std::int64_t line_ = 1;
     bool anyRead_ = false;
+    bool afterCr_ = false;  // an LF right after a CR ends no further line
 };
 
 // A line for an error message, with anything unprintable as '?'.
@@ -88,7 +102,7 @@ std::string Printable(std::string_view line) {
 }
 
 bool IsBlank(int ch) {
-    return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
+    return ch == ' ' || ch == '\t' || ch == '\n';
 }
 
 // A cursor over one line, for the header and "#CXRLE".
@@ -115,8 +129,10 @@ struct LineCursor {
         return true;
     }
     // Decimal digits with an optional minus sign; saturates beyond 2^40.
+    // `digits` keeps them as written, for messages.
     std::optional<std::int64_t> Number(bool allowSign) {
         SkipBlanks();
+        const std::string_view start = rest;
         bool negative = false;
         if (allowSign && !rest.empty() && rest.front() == '-') {
             negative = true;
@@ -130,8 +146,22 @@ struct LineCursor {
                 std::min<std::int64_t>(value * 10 + (rest.front() - '0'), std::int64_t{1} << 40);
             rest.remove_prefix(1);
         }
+        digits = start.substr(0, start.size() - rest.size());
         return negative ? -value : value;
     }
+    // The rest of the line up to a blank or a comma.
+    std::string_view Word() {
+        SkipBlanks();
+        std::size_t length = 0;
+        while (length < rest.size() && rest[length] != ' ' && rest[length] != '\t' &&
+               rest[length] != ',')
+            ++length;
+        const std::string_view word = rest.substr(0, length);
+        rest.remove_prefix(length);
+        return word;
+    }
+
+    std::string_view digits = {};
 };
 
 struct Header {
@@ -152,20 +182,21 @@ Header ParseHeader(const std::string& line, std::int64_t lineNumber) {
     Header header;
     if (!cursor.Take('x') || !cursor.Take('=')) bad();
     const auto width = cursor.Number(false);
+    const std::string widthText(cursor.digits);
     if (!width || !cursor.Take(',') || !cursor.Take('y') || !cursor.Take('=')) bad();
     const auto height = cursor.Number(false);
+    const std::string heightText(cursor.digits);
     if (!height) bad();
     cursor.SkipBlanks();
     if (!cursor.rest.empty()) {
         if (!cursor.Take(',') || !cursor.TakeWord("rule") || !cursor.Take('=')) bad();
-        cursor.SkipBlanks();
-        header.rule = std::string(cursor.rest);
+        // What follows the rule on the line is no part of it, as Golly reads it.
+        header.rule = std::string(cursor.Word());
     }
     header.width = *width;
     header.height = *height;
     if (header.width > GollyFieldWidth || header.height > GollyFieldHeight)
-        RleText::FailAt(lineNumber, "the pattern is " + std::to_string(header.width) + " x " +
-                                        std::to_string(header.height) +
+        RleText::FailAt(lineNumber, "the pattern is " + widthText + " x " + heightText +
                                         " cells, more than the field can hold (" +
                                         std::to_string(GollyFieldWidth) + " x " +
                                         std::to_string(GollyFieldHeight) +
@@ -186,11 +217,51 @@ std::optional<GollyCell> ParsePosition(const std::string& line, std::int64_t lin
     return GollyCell{*x, *y};
 }
 
-bool IsMultiStateLetter(int ch) {
-    return ch == '.' || (ch >= 'A' && ch <= 'X') || (ch >= 'p' && ch <= 'y');
+// What a letter of the runs stands for, read as Golly reads it in a
+// two-state rule: "b" and "." dead, "o" and "A" alive, and also a lone
+// letter "p".."y", which Golly takes for a live cell unless an "A".."X"
+// follows and makes the two a cell of a multi-state rule.
+enum class RunLetter { Dead, Alive, Rows, End, Other };
+
+RunLetter LetterOf(int ch) {
+    switch (ch) {
+        case 'b':
+        case '.':
+            return RunLetter::Dead;
+        case 'o':
+        case 'A':
+            return RunLetter::Alive;
+        case '$':
+            return RunLetter::Rows;
+        case '!':
+            return RunLetter::End;
+        default:
+            return ch >= 'p' && ch <= 'y' ? RunLetter::Alive : RunLetter::Other;
+    }
 }
 
-// The runs up to "!": live cells relative to the pattern's top-left corner.
+// "#C Tambris rule values: MIN MAX BORN", or nothing when the numbers are
+// not three 32-bit integers: a comment someone has edited is only a comment.
+std::optional<RuleValues> ParseRuleValues(std::string_view line) {
+    line.remove_prefix(std::strlen(RleRuleValuesComment));
+    std::int32_t values[3] = {};
+    for (std::int32_t& value : values) {
+        while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+        const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+        if (error != std::errc() || end == line.data()) return std::nullopt;
+        line.remove_prefix(static_cast<std::size_t>(end - line.data()));
+    }
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (!line.empty()) return std::nullopt;
+    return RuleValues{values[0], values[1], values[2]};
+}
+
+bool IsStateLetter(int ch) {
+    return ch >= 'A' && ch <= 'X';
+}
+
+// The runs up to "!" or the end of the text: live cells relative to the
+// pattern's top-left corner.
 std::vector<GollyCell> ReadRuns(RleText& text) {
     std::vector<GollyCell> cells;
     std::int64_t x = 0, y = 0;
@@ -199,7 +270,7 @@ std::vector<GollyCell> ReadRuns(RleText& text) {
     bool lineStart = true;
     for (;;) {
         const int ch = text.Peek();
-        if (ch == EndOfText) text.Fail("the pattern ends before its \"!\": the file is truncated");
+        if (ch == EndOfText) return cells;
         if (ch == '#' && lineStart) {
             text.ReadLine(0);
             continue;
@@ -216,41 +287,44 @@ std::vector<GollyCell> ReadRuns(RleText& text) {
             counted = true;
             continue;
         }
-        if (ch == '!') return cells;
-        const std::int64_t n = counted ? count : 1;
-        if (ch == 'b' || ch == 'o' || ch == '$') {
-            if (n >= TooLargeCount) text.Fail("run count of 2^31 or more: far beyond the field");
-            if (counted && n == 0) text.Fail("run count 0");
-            const bool rows = ch == '$';
-            const std::int64_t limit = rows ? GollyFieldHeight : GollyFieldWidth;
-            if ((rows ? y : x) + n > limit)
-                text.Fail("run count " + std::to_string(n) +
-                          " reaches beyond the field: a pattern " + "on it is at most " +
-                          std::to_string(GollyFieldWidth) + " x " +
-                          std::to_string(GollyFieldHeight) + " cells in Golly's coordinates");
-            if (rows) {
-                y += n;
-                x = 0;
-            } else {
-                if (ch == 'o') {
-                    if (y >= GollyFieldHeight)
-                        text.Fail("the pattern reaches beyond the field: it has " +
-                                  std::to_string(GollyFieldHeight) +
-                                  " rows in Golly's coordinates");
-                    for (std::int64_t i = 0; i < n; ++i) cells.push_back({x + i, y});
-                }
-                x += n;
-            }
-            count = 0;
-            counted = false;
-            continue;
+        const RunLetter letter = LetterOf(ch);
+        if (letter == RunLetter::End) return cells;
+        if (letter == RunLetter::Other) {
+            if (IsStateLetter(ch))
+                text.Fail(std::string("the multi-state cell '") + static_cast<char>(ch) +
+                          "' cannot be expressed: a Tambris cell is dead or alive");
+            if (ch > 0x20 && ch < 0x7F)
+                text.Fail(std::string("unexpected character '") + static_cast<char>(ch) + "'");
+            text.Fail("unexpected byte " + ByteText(ch));
         }
-        if (IsMultiStateLetter(ch))
+        if (ch >= 'p' && ch <= 'y' && IsStateLetter(text.Peek()))
             text.Fail(std::string("the multi-state cell '") + static_cast<char>(ch) +
+                      static_cast<char>(text.Peek()) +
                       "' cannot be expressed: a Tambris cell is dead or alive");
-        if (ch > 0x20 && ch < 0x7F)
-            text.Fail(std::string("unexpected character '") + static_cast<char>(ch) + "'");
-        text.Fail("unexpected byte " + ByteText(ch));
+
+        const std::int64_t n = counted ? count : 1;
+        if (n >= TooLargeCount) text.Fail("run count of 2^31 or more: far beyond the field");
+        if (counted && n == 0) text.Fail("run count 0");
+        const bool rows = letter == RunLetter::Rows;
+        const std::int64_t limit = rows ? GollyFieldHeight : GollyFieldWidth;
+        if ((rows ? y : x) + n > limit)
+            text.Fail("run count " + std::to_string(n) + " reaches beyond the field: a pattern " +
+                      "on it is at most " + std::to_string(GollyFieldWidth) + " x " +
+                      std::to_string(GollyFieldHeight) + " cells in Golly's coordinates");
+        if (rows) {
+            y += n;
+            x = 0;
+        } else {
+            if (letter == RunLetter::Alive) {
+                if (y >= GollyFieldHeight)
+                    text.Fail("the pattern reaches beyond the field: it has " +
+                              std::to_string(GollyFieldHeight) + " rows in Golly's coordinates");
+                for (std::int64_t i = 0; i < n; ++i) cells.push_back({x + i, y});
+            }
+            x += n;
+        }
+        count = 0;
+        counted = false;
     }
 }
 
@@ -287,7 +361,30 @@ GollyCell Placement(const std::vector<GollyCell>& cells, const std::optional<Gol
         u = middleRow - GollyOriginRow - FloorDiv(minU + maxU, 2);
         const std::int64_t twiceTarget = 2 + (2 * CellCols - 3) - 2 * GollyOriginColumn;
         tx = FloorDiv(twiceTarget - minX - maxX, 2);
-        if ((tx - u) % 2 != 0) ++tx;
+        // The moves that keep every cell on the field, when there are any:
+        // rounding and the parity must not push a cell that fits off it.
+        const std::int64_t txLow = -GollyOriginColumn - minX;
+        const std::int64_t txHigh = 2 * CellCols - 1 - GollyOriginColumn - maxX;
+        const std::int64_t uLow = 1 - GollyOriginRow - minU;
+        const std::int64_t uHigh = CellRows - GollyOriginRow - maxU;
+        if (txLow <= txHigh && uLow <= uHigh) {
+            tx = std::clamp(tx, txLow, txHigh);
+            u = std::clamp(u, uLow, uHigh);
+            if ((tx - u) % 2 != 0) {
+                if (tx < txHigh)
+                    ++tx;
+                else if (tx > txLow)
+                    --tx;
+                else if (u < uHigh)
+                    ++u;
+                else if (u > uLow)
+                    --u;
+                else
+                    ++tx;  // one place, of the wrong parity: some cells drop
+            }
+        } else if ((tx - u) % 2 != 0) {
+            ++tx;
+        }
     }
     return {tx, (u + tx) / 2};
 }
@@ -313,9 +410,9 @@ class RunWriter {
     std::size_t lineLength_ = 0;
 };
 
-}  // namespace
-
-std::string FormatRle(const TCellField& field, const RuleValues& rule) {
+// The writer for any rule; `comment` lines follow the first.
+std::string FormatRleText(const TCellField& field, const RuleTable& rule,
+                          const std::string& comment) {
     std::vector<GollyCell> cells;
     for (int c = 1; c <= CellCols; ++c)
         for (int r = 1; r <= CellRows; ++r)
@@ -323,6 +420,7 @@ std::string FormatRle(const TCellField& field, const RuleValues& rule) {
 
     std::string out = RleOriginComment;
     out += '\n';
+    out += comment;
     if (cells.empty()) {
         out += "x = 0, y = 0, rule = " + FormatGollyRule(rule) + "\n!\n";
         return out;
@@ -365,9 +463,26 @@ std::string FormatRle(const TCellField& field, const RuleValues& rule) {
     return out;
 }
 
+}  // namespace
+
+std::string FormatRle(const TCellField& field, const RuleValues& rule) {
+    const RuleTable table = MakeRuleTable(rule);
+    std::string comment;
+    if (RuleValuesOf(table) != rule)
+        comment = std::string(RleRuleValuesComment) + std::to_string(rule.continueLifeMin) + " " +
+                  std::to_string(rule.continueLifeMax) + " " + std::to_string(rule.bornCount) +
+                  "\n";
+    return FormatRleText(field, table, comment);
+}
+
+std::string FormatRle(const TCellField& field, const RuleTable& rule) {
+    return FormatRleText(field, rule, "");
+}
+
 RlePattern ReadRle(ByteSource& source, const RleReadOptions& options) {
     RleText text(source);
     std::optional<GollyCell> position;
+    std::optional<RuleValues> recorded;
     std::string headerLine;
     std::int64_t headerLineNumber = 1;
     for (;;) {
@@ -384,6 +499,7 @@ RlePattern ReadRle(ByteSource& source, const RleReadOptions& options) {
         if (ch == '#') {
             const std::string line = text.ReadLine(MaxHeaderLength);
             if (line.rfind("#CXRLE", 0) == 0) position = ParsePosition(line, headerLineNumber);
+            if (line.rfind(RleRuleValuesComment, 0) == 0) recorded = ParseRuleValues(line);
             continue;
         }
         headerLine = text.ReadLine(MaxHeaderLength);
@@ -392,13 +508,22 @@ RlePattern ReadRle(ByteSource& source, const RleReadOptions& options) {
     const Header header = ParseHeader(headerLine, headerLineNumber);
 
     RlePattern pattern;
-    if (options.rule)
+    if (options.ruleValues) {
+        pattern.rule = MakeRuleTable(*options.ruleValues);
+        pattern.values = options.ruleValues;
+    } else if (options.rule) {
         pattern.rule = *options.rule;
-    else if (!header.rule)
+        pattern.values = RuleValuesOf(pattern.rule);
+    } else if (!header.rule) {
         throw MissingRuleError(
             "the pattern names no rule, so it is Golly's default B3/S23 on square cells");
-    else
+    } else {
         pattern.rule = ParseGollyRule(*header.rule);
+        // The values written beside the rule, unless the rule has been changed since.
+        pattern.values = recorded && MakeRuleTable(*recorded) == pattern.rule
+                             ? recorded
+                             : RuleValuesOf(pattern.rule);
+    }
 
     const std::vector<GollyCell> cells = ReadRuns(text);
     if (cells.empty()) return pattern;
@@ -411,6 +536,18 @@ RlePattern ReadRle(ByteSource& source, const RleReadOptions& options) {
             pattern.droppedCells = true;
     }
     return pattern;
+}
+
+bool LooksLikeRle(std::string_view start) {
+    const auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
+    while (!start.empty() && blank(start.front())) start.remove_prefix(1);
+    if (start.empty()) return false;
+    if (start.front() == '#') return true;
+    if (start.front() != 'x' && start.front() != 'X') return false;
+    start.remove_prefix(1);
+    while (!start.empty() && (start.front() == ' ' || start.front() == '\t'))
+        start.remove_prefix(1);
+    return !start.empty() && start.front() == '=';
 }
 
 RlePattern ParseRle(std::string_view text, const RleReadOptions& options) {

@@ -30,13 +30,18 @@ class MissingRuleError : public FileError {
 };
 
 struct RleReadOptions {
-    std::optional<RuleValues> rule;  // taken instead of the file's rule, if any
+    // Taken instead of the file's rule, if any: rule values, or else any rule.
+    std::optional<RuleValues> ruleValues;
+    std::optional<RuleTable> rule;
     // The least column and row the cells are to take, over any recorded position.
     std::optional<FieldCell> topLeft;
 };
 
 struct RlePattern {
-    RuleValues rule;
+    RuleTable rule;
+    // The three values that say the rule: those given, or those recorded
+    // beside it, or else RuleValuesOf(rule); none when three cannot say it.
+    std::optional<RuleValues> values;
     TCellField field;
     bool droppedCells = false;  // cells off the field were left out: DroppedCellsWarning
 };
@@ -44,18 +49,32 @@ struct RlePattern {
 // The comment the writer puts first.
 inline constexpr const char* RleOriginComment =
     "#C A 60 x 135 Tambris field: its border cells always die.";
+// The comment, followed by "MIN MAX BORN", that keeps rule values which the
+// rule string gives back in another form ("5 2 3" is B3/S, which reads as
+// 2 1 3). The reader takes them when they still say what the rule says.
+inline constexpr const char* RleRuleValuesComment = "#C Tambris rule values: ";
 
-// The RLE text of the field under `rule`: the comment, "#CXRLE Pos=X,Y",
+// The RLE text of the field under `rule`: the comment (and the rule values'
+// comment where the rule string alone would not give them back), "#CXRLE Pos=X,Y",
 // the header "x = W, y = H, rule = ...", then runs of b, o and $ in lines of
 // at most 70 characters, ended by "!". An empty field gives "x = 0, y = 0".
 std::string FormatRle(const TCellField& field, const RuleValues& rule);
+std::string FormatRle(const TCellField& field, const RuleTable& rule);
 
-// Reads a pattern: "#" lines, the header in any spacing, run counts, line
-// breaks anywhere, the end at "!" and nothing after it. Throws FileError for
-// a malformed, truncated or binary text, a multi-state pattern, counts that
-// reach beyond what the field can hold and a rule that cannot be expressed;
-// MissingRuleError when there is no rule and `options.rule` is unset.
+// Reads a pattern as Golly does: "#" lines, the header in any spacing (what
+// follows the rule on its line is ignored), run counts, line breaks (LF,
+// CR LF or CR) anywhere, "b" or "." for dead cells and "o", "A" or a lone
+// "p".."y" for live ones, the end at "!" or at the end of the text.
+// Throws FileError for a malformed or binary text, a multi-state cell
+// ("B".."X", "pA".."yX"), counts that reach beyond what the field can hold
+// and a rule that is not one of the kind; MissingRuleError when there is no
+// rule and none is given in `options`.
 RlePattern ReadRle(ByteSource& source, const RleReadOptions& options = {});
+
+// Whether a file that begins with `start` is RLE rather than a pattern file:
+// its first text after blanks is a "#" line or the header "x =". A pattern
+// file begins with a number, even one written "x1F". Any length.
+bool LooksLikeRle(std::string_view start);
 RlePattern ParseRle(std::string_view text, const RleReadOptions& options = {});
 RlePattern LoadRle(const std::filesystem::path& path, const RleReadOptions& options = {});
 

@@ -85,16 +85,6 @@ struct RuleMasks {
 
 }  // namespace
 
-RuleTable MakeRuleTable(const RuleValues& rules) {
-    RuleTable t;
-    for (int n = 0; n <= 6; ++n) {
-        if (rules.continueLifeMin <= n && n <= rules.continueLifeMax)
-            t.survive |= std::uint8_t(1u << n);
-        if (n == rules.bornCount) t.born |= std::uint8_t(1u << n);
-    }
-    return t;
-}
-
 RuleTable CurrentRuleTable() {
     return MakeRuleTable(CurrentRules());
 }

@@ -27,15 +27,7 @@ struct RowBits {
     std::uint64_t& Row(int r) { return r % 2 ? odd[Pad + r / 2] : even[Pad + r / 2]; }
 };
 
-// The live-neighbour counts that make a cell live, for a set of rule values.
-struct RuleTable {
-    std::uint8_t survive = 0;  // bit n set: a live cell with n neighbours lives on
-    std::uint8_t born = 0;     // bit n set: a dead cell with n neighbours is born
-};
-
-// Any values.
-RuleTable MakeRuleTable(const RuleValues& rules);
-// Reads ContinueLifeMin, ContinueLifeMax and BornCount.
+// The rule of ContinueLifeMin, ContinueLifeMax and BornCount as they stand.
 RuleTable CurrentRuleTable();
 
 // Number of live cells.

@@ -114,7 +114,7 @@ int Convert(const ParsedCommand& cmd) {
     if (cmd.Option("--rule")) {
         const auto rule = Integers(cmd, "--rule", std::numeric_limits<std::int32_t>::min(),
                                    std::numeric_limits<std::int32_t>::max());
-        options.rule = life::RuleValues{rule[0], rule[1], rule[2]};
+        options.ruleValues = life::RuleValues{rule[0], rule[1], rule[2]};
     }
     life::RlePattern pattern;
     try {
@@ -125,10 +125,15 @@ int Convert(const ParsedCommand& cmd) {
         told.file = error.file;
         throw told;
     }
+    if (!pattern.values)
+        throw life::FileError("the rule " + life::FormatGollyRule(pattern.rule) +
+                              " cannot be written in a pattern file, whose three rule values "
+                              "say one birth count and one range of survival counts; keep the "
+                              "pattern in RLE, or give the rule values with --rule MIN MAX BORN");
     if (pattern.droppedCells) Warn(InputName(in), life::DroppedCellsWarning);
-    life::ContinueLifeMin = pattern.rule.continueLifeMin;
-    life::ContinueLifeMax = pattern.rule.continueLifeMax;
-    life::BornCount = pattern.rule.bornCount;
+    life::ContinueLifeMin = pattern.values->continueLifeMin;
+    life::ContinueLifeMax = pattern.values->continueLifeMax;
+    life::BornCount = pattern.values->bornCount;
     WritePattern(pattern.field, output);
     return 0;
 }

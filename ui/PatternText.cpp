@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "FileIo.h"
 #include "GollyRule.h"
 
 namespace patterntext {
@@ -66,7 +67,7 @@ bool RleKeepsRule(const life::RuleValues& rule) {
     const auto counted = [](std::int32_t value) { return value >= 0 && value <= 6; };
     return counted(rule.continueLifeMin) && counted(rule.continueLifeMax) &&
            counted(rule.bornCount) && !life::BirthOnZero(rule) &&
-           life::ParseGollyRule(life::FormatGollyRule(rule)) == rule;
+           life::ParseGollyRuleValues(life::FormatGollyRule(rule)) == rule;
 }
 
 std::string CopyText(const life::TCellField& field) {
@@ -75,10 +76,14 @@ std::string CopyText(const life::TCellField& field) {
 }
 
 life::Pattern FromRle(const life::RlePattern& rle) {
+    // The window keeps three rule values; a rule they cannot say is refused, as the reader once did.
+    if (!rle.values)
+        throw life::FileError("rule \"" + life::FormatGollyRule(rle.rule) +
+                              "\": several birth counts or a gap in the survival counts");
     life::Pattern pattern;
-    pattern.continueLifeMin = rle.rule.continueLifeMin;
-    pattern.continueLifeMax = rle.rule.continueLifeMax;
-    pattern.bornCount = rle.rule.bornCount;
+    pattern.continueLifeMin = rle.values->continueLifeMin;
+    pattern.continueLifeMax = rle.values->continueLifeMax;
+    pattern.bornCount = rle.values->bornCount;
     pattern.field = rle.field;
     pattern.droppedCells = rle.droppedCells;
     return pattern;

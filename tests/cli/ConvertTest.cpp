@@ -105,6 +105,66 @@ class ConvertTest : public QObject {
                  QByteArray("3 4 2\r\n5 6\r\n5 7\r\n5 10\r\n6 5\r\n6 9\r\n8 5\r\n8 7\r\n"));
     }
 
+    // Golly's spellings of one pattern all give the same pattern file.
+    void readsWhatGollyReads_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("canonical") << QByteArray("x = 3, y = 2, rule = B2/S34H\n3o$bo!\n");
+        QTest::newRow("no slash") << QByteArray("x = 3, y = 2, rule = B2S34H\n3o$bo!\n");
+        QTest::newRow("survival/birth") << QByteArray("x = 3, y = 2, rule = 34/2H\n3o$bo!\n");
+        QTest::newRow("text after the rule")
+            << QByteArray("x = 3, y = 2, rule = B2/S34H, extra = 1\n3o$bo!\n");
+        QTest::newRow("no final !") << QByteArray("x = 3, y = 2, rule = B2/S34H\n3o$bo\n");
+        QTest::newRow("A and .") << QByteArray("x = 3, y = 2, rule = B2/S34H\n3A$.A!\n");
+        QTest::newRow("lone x and y") << QByteArray("x = 3, y = 2, rule = B2/S34H\nx2y$bx!\n");
+        QTest::newRow("CR LF") << QByteArray(
+            "#N l\r\nx = 3, y = 2, rule = B2/S34H\r\n3o$\r\nbo!\r\n");
+        QTest::newRow("lone CR") << QByteArray("#N l\rx = 3, y = 2, rule = B2/S34H\r3o$\rbo!\r");
+    }
+    void readsWhatGollyReads() {
+        QFETCH(QByteArray, input);
+        const QString in = Temp("golly.rle"), out = Temp("golly.tmb");
+        WriteAll(in, input);
+        const Run run = Cli({QStringLiteral("convert"), in, out});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        QCOMPARE(ReadAll(out), QByteArray("3 4 2\r\n30 68\r\n30 69\r\n30 70\r\n31 67\r\n"));
+    }
+
+    // Centred or placed, a pattern as wide as the field keeps all its cells.
+    void aPatternThatFitsKeepsEveryCell_data() {
+        QTest::addColumn<QStringList>("placement");
+        QTest::newRow("centred") << QStringList();
+        QTest::newRow("--at 1 8") << QStringList{"--at", "1", "8"};
+    }
+    void aPatternThatFitsKeepsEveryCell() {
+        QFETCH(QStringList, placement);
+        const QString in = Temp("wide.rle"), out = Temp("wide.tmb");
+        WriteAll(in, "x = 120, y = 1, rule = B2/S3H\n120o!\n");
+        const Run run = Cli(QStringList{QStringLiteral("convert"), in, out} + placement);
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        life::TCellField field;
+        life::LoadField(field, out.toStdString());
+        QCOMPARE(life::LiveCellCount(field), 120);
+    }
+
+    // Rule values that the rule string says in another form come back.
+    void ruleValuesComeBackAsTheyWere_data() {
+        QTest::addColumn<QByteArray>("tmb");
+        QTest::newRow("5 2 3 is B3/S") << QByteArray("5 2 3\r\n10 12\r\n");
+        QTest::newRow("0 9 7 is B/S0123456H") << QByteArray("0 9 7\r\n10 12\r\n11 11\r\n");
+        QTest::newRow("-4 9 12") << QByteArray("-4 9 12\r\n");
+    }
+    void ruleValuesComeBackAsTheyWere() {
+        QFETCH(QByteArray, tmb);
+        const QString in = Temp("values.tmb"), rle = Temp("values.rle"), back = Temp("back.tmb");
+        WriteAll(in, tmb);
+        QCOMPARE(Cli({QStringLiteral("convert"), in, rle}).status, 0);
+        const Run run = Cli({QStringLiteral("convert"), rle, back});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(ReadAll(back), tmb);
+    }
+
     void standardInputAndOutput() {
         const QByteArray tmb = "3 3 2\r\n10 12\r\n11 11\r\n";
         const Run rle = Cli({QStringLiteral("convert"), QStringLiteral("-"), QStringLiteral("-"),
@@ -169,18 +229,25 @@ class ConvertTest : public QObject {
                                                 << "line 2: run count 130 reaches beyond the field";
         QTest::newRow("2^31 run count") << header + "2147483648o!\n"
                                         << "run count of 2^31";
-        QTest::newRow("truncated") << header + "3o$2"
-                                   << "truncated";
+        QTest::newRow("too large") << QByteArray("x = 99999999999999999999, y = 1\n3o!\n")
+                                   << "the pattern is 99999999999999999999 x 1 cells";
         QTest::newRow("binary") << QByteArray(
                                        "\x7f"
                                        "ELF\x02\x01\x01\0\0",
                                        9)
                                 << "not an RLE file";
-        QTest::newRow("two birth counts") << QByteArray("x = 1, y = 1, rule = B23/S3H\no!\n")
-                                          << "birth on 2 and 3 neighbours: only one birth count "
-                                             "can be expressed";
-        QTest::newRow("multi-state") << header + "2A!\n"
+        QTest::newRow("two birth counts")
+            << QByteArray("x = 1, y = 1, rule = B23/S3H\no!\n")
+            << "the rule B23/S3H cannot be written in a pattern file, whose three rule values say "
+               "one birth count and one range of survival counts";
+        QTest::newRow("repeated count") << QByteArray("x = 1, y = 1, rule = B22/S3H\no!\n")
+                                        << "the birth count 2 is given twice";
+        QTest::newRow("multi-state") << header + "2B!\n"
                                      << "multi-state";
+        QTest::newRow("multi-state prefix") << header + "pA!\n"
+                                            << "the multi-state cell 'pA'";
+        QTest::newRow("bounded grid")
+            << QByteArray("x = 1, y = 1, rule = B2/S3H:T60,120\no!\n") << "bounded grid";
         QTest::newRow("square grid")
             << QByteArray("x = 1, y = 1, rule = B3/S23\no!\n") << "not a hexagonal rule";
     }

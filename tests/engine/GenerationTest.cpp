@@ -156,6 +156,111 @@ TEST(StepRows, PortableAndAvx2PathsMatchTheOneCellRule) {
     }
 }
 
+// ---- Any rule of the kind: a birth set and a survival set -------------------
+
+life::TCellField RandomSoup(std::mt19937& random) {
+    life::TCellField field;
+    const unsigned density = random() % 8;
+    for (auto& b : field.bytes) b = random() % 7 < density ? 1 : 0;
+    return field;
+}
+
+life::TCellField ReferenceStep(const life::TCellField& field, const life::RuleTable& rule) {
+    life::TCellField next;
+    for (int c = 1; c <= life::CellCols; ++c)
+        for (int r = 1; r <= life::CellRows; ++r)
+            next(c, r) = life::NewState(c, r, field, rule) ? 1 : 0;
+    return next;
+}
+
+TEST(GeneralRule, BothPathsMatchTheOneCellRuleForAnyRule) {
+    std::mt19937 random(2025);
+    for (int trial = 0; trial < 400; ++trial) {
+        // Now and then counts 7 and beyond, which six neighbours never reach.
+        const life::RuleTable rule{static_cast<std::uint8_t>(random() & (trial % 8 ? 0x7F : 0xFF)),
+                                   static_cast<std::uint8_t>(random() & (trial % 8 ? 0x7F : 0xFF))};
+        const life::TCellField field = RandomSoup(random);
+        const life::TCellField expected = ReferenceStep(field, rule);
+        life::TCellField stepped = field;
+        life::NextGeneration(stepped, rule);
+        ASSERT_EQ(stepped, expected) << "trial " << trial;
+        life::RowBits from, to;
+        life::PackRows(field, from);
+        life::TCellField portable, wide;
+        life::StepRowsPortable(from, to, rule);
+        life::UnpackRows(to, portable);
+        ASSERT_EQ(portable, expected) << "trial " << trial;
+        if (life::StepRowsAvx2(from, to, rule)) {
+            life::UnpackRows(to, wide);
+            ASSERT_EQ(wide, expected) << "trial " << trial;
+        }
+    }
+}
+
+TEST(GeneralRule, TheThreeValuesAreOneSuchRule) {
+    std::mt19937 random(5);
+    const life::TCellField field = RandomSoup(random);
+    for (int min = -1; min <= 8; ++min)
+        for (int max = -1; max <= 8; ++max)
+            for (int born = -1; born <= 8; ++born) {
+                const life::RuleValues values{min, max, born};
+                const life::RuleTable rule = life::MakeRuleTable(values);
+                for (int c = 1; c <= life::CellCols; c += 3)
+                    for (int r = 1; r <= life::CellRows; ++r)
+                        ASSERT_EQ(life::NewState(c, r, field, values),
+                                  life::NewState(c, r, field, rule))
+                            << min << " " << max << " " << born << " at " << c << " " << r;
+                // Values that say the same rule come back from it.
+                const auto back = life::RuleValuesOf(rule);
+                ASSERT_TRUE(back.has_value()) << min << " " << max << " " << born;
+                EXPECT_EQ(life::MakeRuleTable(*back), rule);
+            }
+}
+
+TEST(GeneralRule, ThreeValuesSayOnlySomeRules) {
+    struct Case {
+        std::uint8_t survive, born;
+        std::optional<life::RuleValues> values;
+    };
+    const Case cases[] = {
+        {0b0001000, 0b0000100, life::RuleValues{3, 3, 2}},    // B2/S3H
+        {0b0011000, 0b0000100, life::RuleValues{3, 4, 2}},    // B2/S34H
+        {0b0000000, 0b0000000, life::RuleValues{2, 1, 7}},    // B/SH
+        {0b1111111, 0b0000001, life::RuleValues{0, 6, 0}},    // B0/S0123456H
+        {0b0101010, 0b0010100, std::nullopt},                 // B24/S135H
+        {0b0001000, 0b0001100, std::nullopt},                 // B23/S3H
+        {0b0010100, 0b0000100, std::nullopt},                 // B2/S24H
+        {0b10001000, 0b10000100, life::RuleValues{3, 3, 2}},  // counts above 6 mean nothing
+    };
+    for (const Case& t : cases)
+        EXPECT_EQ(life::RuleValuesOf({t.survive, t.born}), t.values)
+            << int(t.survive) << " " << int(t.born);
+}
+
+// Birth on no neighbours fills the interior, and the border stays dead.
+TEST(GeneralRule, BirthOnZeroKeepsTheBorderDead) {
+    life::TCellField field;
+    life::NextGeneration(field, life::RuleTable{0, 0b0000001});
+    EXPECT_EQ(life::LiveCellCount(field), 58 * 131);
+    for (int c = 1; c <= life::CellCols; ++c)
+        for (int r = 1; r <= life::CellRows; ++r) {
+            const bool interior = c >= 2 && c <= 59 && r >= 3 && r <= 133;
+            ASSERT_EQ(field(c, r), interior ? 1 : 0) << c << " " << r;
+        }
+}
+
+TEST(GeneralRule, AdvanceEqualsRepeatedSteps) {
+    const life::RuleTable rule{0b0101010, 0b0010100};  // B24/S135H
+    RulesGuard guard;
+    life::RandomSeed = 0;
+    life::TCellField field, stepped;
+    life::RandomField(field);
+    stepped = field;
+    for (int i = 0; i < 300; ++i) life::NextGeneration(stepped, rule);
+    life::AdvanceGenerations(field, 300, rule);
+    EXPECT_EQ(field, stepped);
+}
+
 TEST(AdvanceGenerations, EqualsRepeatedSteps) {
     RulesGuard guard(2, 3, 2);
     life::TCellField field, stepped;

@@ -16,6 +16,17 @@ using namespace testing_fields;
 
 namespace {
 
+// Whether `read` runs without a FileError.
+template <class Read>
+bool ExpectAccepted(Read read) {
+    try {
+        read();
+        return true;
+    } catch (const life::FileError&) {
+        return false;
+    }
+}
+
 // `read` must refuse `text` with a FileError that says `why`.
 template <class Read>
 void ExpectRefused(Read read, const std::string& text, const std::string& why) {
@@ -106,6 +117,27 @@ TEST(HexSkew, AnchorsAndCellsOffTheField) {
     EXPECT_FALSE(life::FromGolly(std::int64_t{1} << 40, -(std::int64_t{1} << 40)));
 }
 
+// The inverse map, written out, gives (c, r) back from ToGolly's image for
+// any int c and r; evaluated at compile time, any overflow fails the build.
+constexpr bool InvertsExactly(int c, int r) {
+    const life::GollyCell g = life::ToGolly(c, r);
+    const std::int64_t X = g.x + life::GollyOriginColumn;
+    return 2 * g.y - g.x + life::GollyOriginRow == r &&
+           X == 2 * (std::int64_t{c} - 1) + (r % 2 == 0 ? 1 : 0);
+}
+
+TEST(HexSkew, AnyIntCellMapsWithoutOverflow) {
+    constexpr int extremes[] = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, 135, INT32_MAX - 1, INT32_MAX};
+    static_assert(InvertsExactly(INT32_MIN, INT32_MIN) && InvertsExactly(INT32_MIN, INT32_MAX) &&
+                  InvertsExactly(INT32_MAX, INT32_MIN) && InvertsExactly(INT32_MAX, INT32_MAX));
+    for (const int c : extremes)
+        for (const int r : extremes) {
+            EXPECT_TRUE(InvertsExactly(c, r)) << c << " " << r;
+            const life::GollyCell g = life::ToGolly(c, r);
+            EXPECT_EQ(life::FromGolly(g.x, g.y).has_value(), Inside({c, r})) << c << " " << r;
+        }
+}
+
 // ---- Rule strings -------------------------------------------------------------
 
 struct FormatCase {
@@ -129,30 +161,95 @@ TEST(FormatGollyRule, ClampsToWhatSixNeighboursReach) {
 
 TEST(ParseGollyRule, TakesBothOrdersAndEitherCase) {
     const FormatCase cases[] = {
-        {3, 3, 2, "B2/S3H"},  {3, 4, 2, "b2/s34h"},      {3, 4, 2, "S34/B2H"},
-        {3, 4, 2, "s43/b2H"}, {0, 6, 0, "B0/S0123456H"}, {2, 1, 7, "B/SH"},
-        {2, 1, 3, "B3/SH"},   {1, 1, 7, "B/S1H"},        {3, 3, 2, "  B2/S3H \r"},
+        {3, 3, 2, "B2/S3H"},
+        {3, 4, 2, "b2/s34h"},
+        {3, 4, 2, "S34/B2H"},
+        {3, 4, 2, "s43/b2H"},
+        {0, 6, 0, "B0/S0123456H"},
+        {2, 1, 7, "B/SH"},
+        {2, 1, 3, "B3/SH"},
+        {1, 1, 7, "B/S1H"},
+        {3, 3, 2, "  B2/S3H \r"},
+        // Golly's other spellings: no slash, and the old survival/birth form.
+        {3, 4, 2, "B2S34H"},
+        {3, 4, 2, "s34b2h"},
+        {3, 4, 2, "34/2H"},
+        {2, 3, 3, "23/3H"},
+        {2, 1, 2, "/2H"},
+        {3, 3, 7, "3/H"},
+        {2, 1, 7, "BSH"},
     };
     for (const FormatCase& t : cases) {
-        const life::RuleValues rule = life::ParseGollyRule(t.text);
+        const life::RuleValues rule = life::ParseGollyRuleValues(t.text);
         EXPECT_EQ(rule, (life::RuleValues{t.min, t.max, t.born})) << t.text;
+        EXPECT_EQ(life::ParseGollyRule(t.text), life::MakeRuleTable(rule)) << t.text;
     }
 }
 
-TEST(ParseGollyRule, RefusesWhatCannotBeExpressedSayingWhy) {
+// Any rule of the kind: sets of counts, written in increasing order.
+TEST(ParseGollyRule, ReadsAnyRuleOfTheKind) {
+    const std::tuple<const char*, std::uint8_t, std::uint8_t, const char*> cases[] = {
+        {"B24/S135H", 0b0010100, 0b0101010, "B24/S135H"},
+        {"b42/s531h", 0b0010100, 0b0101010, "B24/S135H"},
+        {"S135B24H", 0b0010100, 0b0101010, "B24/S135H"},
+        {"135/24H", 0b0010100, 0b0101010, "B24/S135H"},
+        {"B/S2H", 0b0000000, 0b0000100, "B/S2H"},
+        {"B0123456/S0123456H", 0b1111111, 0b1111111, "B0123456/S0123456H"},
+        {"B/SH", 0, 0, "B/SH"},
+    };
+    for (const auto& [text, born, survive, canonical] : cases) {
+        const life::RuleTable rule = life::ParseGollyRule(text);
+        EXPECT_EQ(rule, (life::RuleTable{survive, born})) << text;
+        EXPECT_EQ(life::FormatGollyRule(rule), canonical);
+    }
+}
+
+TEST(ParseGollyRule, EveryRuleComesBackFromItsString) {
+    for (unsigned born = 0; born < 128; ++born)
+        for (unsigned survive = 0; survive < 128; ++survive) {
+            const life::RuleTable rule{static_cast<std::uint8_t>(survive),
+                                       static_cast<std::uint8_t>(born)};
+            const std::string text = life::FormatGollyRule(rule);
+            ASSERT_EQ(life::ParseGollyRule(text), rule) << text;
+            ASSERT_EQ(life::RuleValuesOf(rule).has_value(),
+                      (ExpectAccepted([&] { (void)life::ParseGollyRuleValues(text); })))
+                << text;
+        }
+}
+
+// Rules of the kind that three rule values cannot say.
+TEST(ParseGollyRuleValues, RefusesWhatThreeValuesCannotSay) {
     const std::pair<const char*, const char*> cases[] = {
         {"B23/S3H", "birth on 2 and 3 neighbours: only one birth count can be expressed"},
         {"B234/S3H", "birth on 2, 3 and 4 neighbours"},
         {"B2/S24H", "survival on 2 and 4 neighbours: only a contiguous range"},
+        {"B24/S135H", "birth on 2 and 4 neighbours"},
+    };
+    for (const auto& [text, why] : cases)
+        ExpectRefused([](const std::string& t) { (void)life::ParseGollyRuleValues(t); }, text, why);
+}
+
+TEST(ParseGollyRule, RefusesWhatIsNoRuleOfTheKindSayingWhy) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"B22/S3H", "the birth count 2 is given twice"},
+        {"B2/S353H", "the survival count 3 is given twice"},
+        {"B2/S3H extra", "text after the rule: \" extra\""},
+        {"B2/S3Hx", "text after the rule: \"x\""},
+        {"B2/S3HH", "text after the rule: \"H\""},
         {"B2/S3", "not a hexagonal rule"},
         {"B3/S23V", "not a hexagonal rule"},
         {"B2/S37H", "survival on 7 neighbours cannot be expressed"},
+        {"B27/S3H", "birth on 7 neighbours cannot be expressed: a hexagonal cell has six"},
         {"B8/S3H", "birth on 8 neighbours"},
         {"B2/S3/3H", "multi-state"},
         {"B2o/S3H", "the letter 'o' cannot be expressed"},
         {"B2/S3H:P60,135", "bounded grid \":P60,135\""},
-        {"23/3H", "expected the parts B... and S..."},
-        {"B2S3H", "separated by '/'"},
+        {"B2/3H", "expected the parts B... and S..."},
+        {"2B3SH", "expected the parts B... and S..."},
+        {"23H", "expected a B part and an S part, as in B2/S34H or 34/2H"},
+        {"3/2", "not a hexagonal rule"},
+        {"23/3o/H", "multi-state"},
+        {"23o/3H", "the letter 'o' cannot be expressed"},
         {"", "the rule is empty"},
     };
     for (const auto& [text, why] : cases)
@@ -209,7 +306,8 @@ TEST_P(RleReader, GivesTheCellsAndRule) {
     const ReadCase& t = GetParam();
     const life::RlePattern p = life::ParseRle(t.text);
     EXPECT_EQ(CellsOf(p.field), t.cells);
-    EXPECT_EQ(p.rule, t.rule);
+    EXPECT_EQ(p.values, t.rule);
+    EXPECT_EQ(p.rule, life::MakeRuleTable(t.rule));
     EXPECT_FALSE(p.droppedCells);
 }
 
@@ -259,7 +357,37 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Empty", "x = 0, y = 0, rule = B/SH\n!\n", "", {2, 1, 7}},
         ReadCase{"CentredWithoutPosition", "x = 1, y = 1, rule = B2/S3H\no!", "30 68", {3, 3, 2}},
         ReadCase{
-            "CentredRow", "x = 3, y = 1, rule = B2/S3H\n3o!", "30 68, 30 69, 31 67", {3, 3, 2}}),
+            "CentredRow", "x = 3, y = 1, rule = B2/S3H\n3o!", "30 68, 30 69, 31 67", {3, 3, 2}},
+        // Golly's forgiving reading.
+        ReadCase{"RuleWithoutSlash",
+                 At0 + "x = 2, y = 1, rule = B2S34H\n2o!",
+                 "30 68, 31 67",
+                 {3, 4, 2}},
+        ReadCase{"SurvivalSlashBirth",
+                 At0 + "x = 2, y = 1, rule = 34/2H\n2o!",
+                 "30 68, 31 67",
+                 {3, 4, 2}},
+        ReadCase{"TextAfterTheRule",
+                 At0 + "x = 2, y = 1, rule = B2/S3H, extra = 1\n2o!",
+                 "30 68, 31 67",
+                 {3, 3, 2}},
+        ReadCase{
+            "NoFinalBang", At0 + "x = 2, y = 2, rule = B2/S3H\no$bo\n", "30 68, 31 69", {3, 3, 2}},
+        ReadCase{"NoRunsAtAll", At0 + "x = 2, y = 2, rule = B2/S3H", "", {3, 3, 2}},
+        ReadCase{"EndsInACount", At0 + "x = 2, y = 2, rule = B2/S3H\no$2", "30 68", {3, 3, 2}},
+        ReadCase{"AliveAAndDeadDot",
+                 At0 + "x = 4, y = 1, rule = B2/S3H\nA2.A!",
+                 "30 68, 32 65",
+                 {3, 3, 2}},
+        ReadCase{"LoneXAndYAlive",
+                 At0 + "x = 5, y = 2, rule = B2/S3H\nxby$2p!",
+                 "30 68, 30 70, 31 66, 31 69",
+                 {3, 3, 2}},
+        ReadCase{"LoneCrLineEnds",
+                 "#N pair\r" + At0.substr(0, At0.size() - 1) +
+                     "\rx = 2, y = 2, rule = B2/S3H\r#C between runs\ro$\r\rbo!\r",
+                 "30 68, 31 69",
+                 {3, 3, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RleReaderCentring, CentresTheBoundingBoxOnTheInterior) {
@@ -275,6 +403,51 @@ TEST(RleReaderCentring, CentresTheBoundingBoxOnTheInterior) {
                 }
         EXPECT_LE(std::abs((minC - 2) - (59 - maxC)), 1) << runs;
         EXPECT_LE(std::abs((minR - 3) - (133 - maxR)), 1) << runs;
+    }
+}
+
+// A pattern that fits on the field keeps every cell when it is centred,
+// and its shape.
+TEST(RleReaderCentring, KeepsEveryCellOfAPatternThatFits) {
+    std::string column, diagonal;
+    for (int y = 0; y < 68; ++y) column += y ? "$o" : "o";
+    for (int y = 0; y < 120; ++y) diagonal += (y ? "$" + std::to_string(y) + "b" : "") + "o";
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"x = 120, y = 1, rule = B2/S3H\n120o!", 120},
+        {"x = 120, y = 2, rule = B2/S3H\n120o$120o!", 240},
+        {"x = 1, y = 68, rule = B2/S3H\n" + column + "!", 68},
+        {"x = 120, y = 120, rule = B2/S3H\n" + diagonal + "!", 120},
+    };
+    for (const auto& [text, count] : cases) {
+        const life::RlePattern p = life::ParseRle(text);
+        EXPECT_FALSE(p.droppedCells) << text.substr(0, 40);
+        std::vector<life::GollyCell> cells;
+        for (int c = 1; c <= life::CellCols; ++c)
+            for (int r = 1; r <= life::CellRows; ++r)
+                if (p.field(c, r)) cells.push_back(life::ToGolly(c, r));
+        ASSERT_EQ(cells.size(), count) << text.substr(0, 40);
+        // Moved to the origin, the cells are the runs of the file.
+        std::int64_t minX = INT64_MAX, minY = INT64_MAX;
+        for (const life::GollyCell& g : cells)
+            minX = std::min(minX, g.x), minY = std::min(minY, g.y);
+        std::set<std::pair<std::int64_t, std::int64_t>> shape, written;
+        for (const life::GollyCell& g : cells) shape.insert({g.x - minX, g.y - minY});
+        std::int64_t x = 0, y = 0, n = 0;
+        for (const char ch : text.substr(text.find('\n') + 1)) {
+            if (ch >= '0' && ch <= '9') {
+                n = 10 * n + (ch - '0');
+                continue;
+            }
+            const std::int64_t run = n ? n : 1;
+            n = 0;
+            if (ch == 'o')
+                for (std::int64_t i = 0; i < run; ++i) written.insert({x++, y});
+            else if (ch == 'b')
+                x += run;
+            else if (ch == '$')
+                y += run, x = 0;
+        }
+        EXPECT_EQ(shape, written) << text.substr(0, 40);
     }
 }
 
@@ -305,14 +478,20 @@ TEST(RleReaderRule, MissingRuleNeedsRuleValues) {
     const std::string text = At0 + "x = 1, y = 1\no!";
     EXPECT_THROW(life::ParseRle(text), life::MissingRuleError);
     life::RleReadOptions options;
-    options.rule = life::RuleValues{-4, 9, 12};
+    options.ruleValues = life::RuleValues{-4, 9, 12};
     const life::RlePattern p = life::ParseRle(text, options);
-    EXPECT_EQ(p.rule, (life::RuleValues{-4, 9, 12}));
+    EXPECT_EQ(p.values, (life::RuleValues{-4, 9, 12}));
     EXPECT_EQ(CellsOf(p.field), "30 68");
     // Given rule values stand over the file's own rule, even one Golly's
     // square grid would use.
-    EXPECT_EQ(life::ParseRle(At0 + "x = 1, y = 1, rule = B3/S23\no!", options).rule,
+    EXPECT_EQ(life::ParseRle(At0 + "x = 1, y = 1, rule = B3/S23\no!", options).values,
               (life::RuleValues{-4, 9, 12}));
+    // So does a rule of the kind that the values cannot say.
+    life::RleReadOptions any;
+    any.rule = life::RuleTable{0b0101010, 0b0010100};
+    const life::RlePattern q = life::ParseRle(At0 + "x = 1, y = 1, rule = B3/S23\no!", any);
+    EXPECT_EQ(q.rule, *any.rule);
+    EXPECT_EQ(q.values, std::nullopt);
 }
 
 TEST(RleReaderErrors, RefusesBadTextsSayingWhy) {
@@ -323,32 +502,84 @@ TEST(RleReaderErrors, RefusesBadTextsSayingWhy) {
         {"3 3 2\r\n10 12\r\n", "line 1: bad header \"3 3 2\""},
         {"x = 3 y = 1\n3o!", "bad header"},
         {"x = a, y = 1, rule = B2/S3H\no!", "bad header"},
-        {"x = 3, y = 1, rule = B2/S3H, extra = 1\no!", "rule \"B2/S3H, extra = 1\""},
+        {"x = 3, y = 1, rule = B2/S3Hx, extra = 1\no!", "rule \"B2/S3Hx\""},
         {"x = 121, y = 1, rule = B2/S3H\no!", "more than the field can hold"},
-        {"x = 1, y = 99999999999999999999, rule = B2/S3H\no!", "more than the field can hold"},
+        {"x = 1, y = 99999999999999999999, rule = B2/S3H\no!",
+         "the pattern is 1 x 99999999999999999999 cells, more than the field can hold"},
+        {"x = 99999999999999999999, y = 1, rule = B2/S3H\no!",
+         "the pattern is 99999999999999999999 x 1 cells"},
         {header + "121o!", "line 2: run count 121 reaches beyond the field"},
         {header + "128$o!", "run count 128 reaches beyond the field"},
         {header + "127$o!", "line 2: the pattern reaches beyond the field"},
         {header + "2147483648o!", "run count of 2^31 or more"},
         {header + "99999999999999999999999b!", "run count of 2^31 or more"},
         {header + "0o!", "run count 0"},
-        {header + "3o", "truncated"},
-        {header + "3o$\n2b", "truncated"},
-        {"x = 3, y = 1, rule = B2/S3H", "truncated"},
-        {header + "2A!", "the multi-state cell 'A' cannot be expressed"},
-        {header + "o.o!", "the multi-state cell '.'"},
-        {header + "pA!", "the multi-state cell 'p'"},
+        {header + "2B!", "the multi-state cell 'B' cannot be expressed"},
+        {header + "oX!", "the multi-state cell 'X'"},
+        {header + "pA!", "the multi-state cell 'pA'"},
+        {header + "o2yX!", "the multi-state cell 'yX'"},
+        {"x = 3, y = 3, rule = B2/S3H\r\ro$\r\n2B!", "line 4: the multi-state cell 'B'"},
         {header + "3z!", "unexpected character 'z'"},
         {header + "o#o!", "unexpected character '#'"},
         {std::string("\x89PNG\r\n\x1a\n\0\0", 10),
          "line 1: not an RLE file: it holds the byte 0x89"},
         {header + std::string("o\0o!", 4), "line 2: not an RLE file: it holds the byte 0x00"},
-        {"x = 1, y = 1, rule = B23/S3H\no!", "birth on 2 and 3 neighbours"},
+        {"x = 1, y = 1, rule = B22/S3H\no!", "the birth count 2 is given twice"},
+        {"x = 1, y = 1, rule = B2/S3\no!", "not a hexagonal rule"},
         {"#CXRLE Pos=1\nx = 1, y = 1, rule = B2/S3H\no!", "bad position"},
         {"#CXRLE Pos=99999999999,0\nx = 1, y = 1, rule = B2/S3H\no!", "bad position"},
     };
     for (const auto& [text, why] : cases)
         ExpectRefused([](const std::string& t) { (void)life::ParseRle(t); }, text, why);
+}
+
+// LF, CR LF and a lone CR are the same line end, also for the line numbers
+// in messages.
+TEST(RleReaderLineEnds, AllThreeReadTheSame) {
+    const std::string lines[] = {
+        "#N three line ends",
+        "#CXRLE Pos=0,0",
+        "x = 3, y = 3, rule = B2/S34H",
+        "2o",
+        "#C between the runs",
+        "$",
+        "",
+        "3",
+        "o$o!",
+    };
+    const auto join = [&](const std::string& end, std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) text += lines[i] + end;
+        return text;
+    };
+    const life::RlePattern lf = life::ParseRle(join("\n", std::size(lines)));
+    EXPECT_EQ(CellsOf(lf.field), "30 68, 30 70, 30 72, 31 67, 31 68, 31 69");
+    for (const std::string end : {"\r\n", "\r"}) {
+        const life::RlePattern other = life::ParseRle(join(end, std::size(lines)));
+        EXPECT_EQ(other.field, lf.field);
+        EXPECT_EQ(other.rule, lf.rule);
+        EXPECT_EQ(other.values, lf.values);
+        ExpectRefused([](const std::string& t) { (void)life::ParseRle(t); }, join(end, 7) + "2z!",
+                      "line 8: unexpected character 'z'");
+    }
+}
+
+TEST(LooksLikeRle, TellsRleFromPatternFilesByContent) {
+    const std::pair<const char*, bool> cases[] = {
+        {"x = 3, y = 1, rule = B2/S3H\n3o!", true},
+        {"\r\n  X=3,y=1\n", true},
+        {"#N glider\nx = 3", true},
+        {"#", true},
+        {"3 3 2\r\n10 12\r\n", false},
+        {"x3 3 2\r\n", false},  // hexadecimal in a pattern file
+        {"  -1 9 2\r\n", false},
+        {"", false},
+        {"x", false},
+        {"\x89PNG", false},
+    };
+    for (const auto& [text, rle] : cases) EXPECT_EQ(life::LooksLikeRle(text), rle) << text;
+    // Every file the writer makes is recognised.
+    EXPECT_TRUE(life::LooksLikeRle(life::FormatRle(FieldOf("10 12"), {3, 3, 2})));
 }
 
 TEST(RleReaderErrors, FileErrorsAreTheUsualTexts) {
@@ -400,11 +631,50 @@ TEST(RleRoundTrip, PatternFileToRleAndBackGivesTheSameBytes) {
 
             const life::RlePattern back = life::ParseRle(life::FormatRle(field, rule));
             EXPECT_FALSE(back.droppedCells);
-            life::ContinueLifeMin = back.rule.continueLifeMin;
-            life::ContinueLifeMax = back.rule.continueLifeMax;
-            life::BornCount = back.rule.bornCount;
+            ASSERT_TRUE(back.values.has_value());
+            life::ContinueLifeMin = back.values->continueLifeMin;
+            life::ContinueLifeMax = back.values->continueLifeMax;
+            life::BornCount = back.values->bornCount;
             ASSERT_EQ(life::FormatPattern(back.field), tmb) << life::FormatGollyRule(rule);
         }
+    }
+}
+
+// Rule values that the rule string says in another form come back as they
+// were, through the comment beside the rule.
+TEST(RleRoundTrip, RuleValuesInAnotherFormComeBack) {
+    RulesGuard guard;
+    const life::RuleValues rules[] = {
+        {5, 2, 3}, {0, 9, 7}, {-4, 9, 12}, {3, 3, -1}, {7, 9, 2}, {INT32_MIN, INT32_MAX, INT32_MIN},
+    };
+    for (const life::RuleValues& rule : rules) {
+        const life::TCellField field = FieldOf("10 12, 11 11");
+        const std::string text = life::FormatRle(field, rule);
+        EXPECT_NE(text.find(life::RleRuleValuesComment), std::string::npos) << text;
+        const life::RlePattern back = life::ParseRle(text);
+        EXPECT_EQ(back.values, rule) << text;
+        EXPECT_EQ(back.field, field);
+    }
+    // Nothing is added where the rule string says it all.
+    EXPECT_EQ(life::FormatRle(FieldOf("10 12"), {3, 4, 2}).find(life::RleRuleValuesComment),
+              std::string::npos);
+}
+
+TEST(RleRoundTrip, RuleValuesGiveWayToAnEditedRule) {
+    const std::string written = life::FormatRle(FieldOf("10 12"), {5, 2, 3});
+    const std::string edited = written.substr(0, written.find("B3/S")) + "B2/S3H\no!\n";
+    EXPECT_EQ(life::ParseRle(edited).values, (life::RuleValues{3, 3, 2}));
+    const std::pair<const char*, life::RuleValues> comments[] = {
+        {"#C Tambris rule values: 5 2 3", {5, 2, 3}},
+        {"#C Tambris rule values: 5 2 3 4", {2, 1, 3}},
+        {"#C Tambris rule values: 5 2", {2, 1, 3}},
+        {"#C Tambris rule values: 5 2 99999999999", {2, 1, 3}},
+        {"#C Tambris rule values: 4 2 3", {4, 2, 3}},
+        {"#C Tambris rule values: 3 3 3", {2, 1, 3}},
+    };
+    for (const auto& [comment, rule] : comments) {
+        const std::string text = std::string(comment) + "\nx = 1, y = 1, rule = B3/SH\no!";
+        EXPECT_EQ(life::ParseRle(text).values, rule) << comment;
     }
 }
 
@@ -414,6 +684,8 @@ TEST(RleRoundTrip, RleToPatternAndBackDescribesTheSameCellsAndRule) {
         "x = 5, y = 3, rule = s34/b2h\nb2o$3o2b$\n4bo!",
         "#N glider-ish\nx=4,y=4,rule=b2/s3h\n2bo$obo$b2o$3bo!",
         "x = 0, y = 0, rule = B0/SH\n!",
+        "x = 3, y = 2, rule = B24/S135H\n3o$bo!",
+        "x = 3, y = 2, rule = 5310/642H\n2o$b2o!",
     };
     for (const char* text : texts) {
         const life::RlePattern first = life::ParseRle(text);
@@ -421,6 +693,7 @@ TEST(RleRoundTrip, RleToPatternAndBackDescribesTheSameCellsAndRule) {
         const life::RlePattern second = life::ParseRle(written);
         EXPECT_EQ(second.field, first.field) << text;
         EXPECT_EQ(second.rule, first.rule) << text;
+        EXPECT_EQ(second.values, first.values) << text;
         EXPECT_EQ(life::FormatRle(second.field, second.rule), written);
     }
 }

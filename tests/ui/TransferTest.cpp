@@ -157,7 +157,7 @@ class TransferTest : public QObject {
         const life::RlePattern ours = life::ParseRle(View(unplaced));
         QCOMPARE(CellsOf(golly.field), CellsOf(ours.field));
         QCOMPARE(life::LiveCellCount(golly.field), 7);
-        QVERIFY(golly.rule == life::CurrentRules());
+        QVERIFY(golly.values == life::CurrentRules());
     }
 
     void pasteReadsRleAndPatternText_data() {
