@@ -170,6 +170,8 @@ class TransferTest : public QObject {
         QTest::newRow("RLE, LF") << placed << placedCells << "3 4 2" << QString();
         QTest::newRow("RLE, CR LF")
             << QByteArray(placed).replace("\n", "\r\n") << placedCells << "3 4 2" << QString();
+        QTest::newRow("RLE, lone CR")
+            << QByteArray(placed).replace("\n", "\r") << placedCells << "3 4 2" << QString();
         // Without its place, RLE is centred as convert centres it.
         const QByteArray unplaced = "x = 3, y = 1, rule = B2/S3H\n3o!\n";
         QTest::newRow("RLE without its place")
