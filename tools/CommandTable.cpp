@@ -12,6 +12,7 @@ const std::vector<CommandSpec>& Commands() {
         ConvertCommand(),
         AnalyseCommand(),
         AtlasCommand(),
+        CensusCommand(),
     };
     return commands;
 }

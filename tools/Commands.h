@@ -11,5 +11,6 @@ CommandSpec RenderCommand();
 CommandSpec ConvertCommand();
 CommandSpec AnalyseCommand();
 CommandSpec AtlasCommand();
+CommandSpec CensusCommand();
 
 }  // namespace cli
