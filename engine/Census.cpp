@@ -107,6 +107,18 @@ std::size_t GridIndex(GollyCell g) {
     return static_cast<std::size_t>((g.y - GridTop) * GridWidth + (g.x - GridLeft));
 }
 
+// A digest for the table of states seen: equal states, equal digests. Cheaper
+// than MeasureRows (each word on its own, so the loop vectorises); a rare
+// clash only costs a full comparison.
+std::uint32_t Digest(const RowBits& bits) {
+    constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = 0;
+    for (std::size_t i = 0; i < bits.odd.size(); ++i) h ^= bits.odd[i] + K * (2 * i + 1);
+    for (std::size_t i = 0; i < bits.even.size(); ++i) h ^= std::rotl(bits.even[i], 32) + K * (2 * i);
+    h = (h ^ (h >> 29)) * K;
+    return static_cast<std::uint32_t>(h >> 32);
+}
+
 bool Alive(const RowBits& bits, int c, int r) {
     return (bits.Row(r) >> (c - 1)) & 1;
 }
@@ -251,11 +263,11 @@ const RowBits* SoupCensus::Work::Cycle(std::uint64_t& period) {
         slots[slot] = static_cast<std::uint16_t>(n + 1);
         return n;
     };
-    digests[0] = MeasureRows(history[0]).digest;
+    digests[0] = Digest(history[0]);
     insert(0);
     for (std::size_t n = 1; n <= steps; ++n) {
         StepRows(history[n - 1], history[n], rules);
-        digests[n] = MeasureRows(history[n]).digest;
+        digests[n] = Digest(history[n]);
         if (const std::size_t j = insert(n); j != n) {
             period = n - j;
             return &history[j];

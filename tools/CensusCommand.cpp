@@ -59,7 +59,10 @@ std::string RulesText(const life::RuleValues& r) {
 std::string ShardsText(const Census& census) {
     if (static_cast<int>(census.shards.size()) == census.shardCount) return "0/1";
     std::string text;
-    for (const int i : census.shards) text += (text.empty() ? "" : "+") + std::to_string(i);
+    for (const int i : census.shards) {
+        if (!text.empty()) text += '+';
+        text += std::to_string(i);
+    }
     return text + "/" + std::to_string(census.shardCount);
 }
 
@@ -146,9 +149,15 @@ life::CensusTable RunCensus(const Census& census, const SoupList& soups, int thr
 }
 
 std::string CsvTable(const Census& c) {
-    const std::string shared = "," + RulesText(c.rules) + "," + std::to_string(c.maxGenerations) +
-                               "," + (c.first ? std::to_string(*c.first) : std::string()) + "," +
-                               std::to_string(c.soups) + "," + ShardsText(c) + "\n";
+    std::string shared = ",";
+    shared += RulesText(c.rules);
+    for (const std::string& field :
+         {std::to_string(c.maxGenerations), c.first ? std::to_string(*c.first) : std::string(),
+          std::to_string(c.soups), ShardsText(c)}) {
+        shared += ',';
+        shared += field;
+    }
+    shared += '\n';
     std::string csv = std::string(CsvHeader) + "\n";
     const auto total = [&](const char* name, std::uint64_t count) {
         csv += std::string(",") + name + ",,,," + std::to_string(count) + "," + shared;
@@ -240,7 +249,10 @@ void ReadTable(const std::string& path, bool first, Census& census, std::set<int
     };
     if (rows.empty()) throw life::FileError(path + ": not a census table (empty)");
     std::string header;
-    for (const std::string& field : rows[0]) header += (header.empty() ? "" : ",") + field;
+    for (const std::string& field : rows[0]) {
+        if (!header.empty()) header += ',';
+        header += field;
+    }
     if (header != CsvHeader) throw bad(0, "not a census table (another header)");
 
     Census table;
