@@ -194,6 +194,12 @@ TCellField ObjectField(const CensusObject& object) {
     return field;
 }
 
+void CensusRecord::Add(std::uint64_t newValue, std::uint64_t newSoup) {
+    if (newSoup == 0) return;
+    if (soup == 0 || newValue > value || (newValue == value && newSoup < soup))
+        value = newValue, soup = newSoup;
+}
+
 std::uint64_t CensusTable::ObjectCount() const {
     std::uint64_t total = 0;
     for (const auto& entry : objects) total += entry.second.count;
@@ -204,6 +210,8 @@ void CensusTable::Add(const CensusTable& other) {
     soups += other.soups;
     noRepeat += other.noRepeat;
     atBorder += other.atBorder;
+    longestTransient.Add(other.longestTransient);
+    longestPeriod.Add(other.longestPeriod);
     for (const auto& [code, entry] : other.objects) {
         const auto [it, fresh] = objects.try_emplace(code, entry);
         if (fresh) continue;
@@ -246,12 +254,12 @@ struct SoupCensus::Work {
 
     // Finds the cycle; returns its first state in `history` (or nullptr for
     // no repeat) and its period.
-    const RowBits* Cycle(std::uint64_t& period);
+    const RowBits* Cycle(std::uint64_t& generation, std::uint64_t& period);
     void Count(const RowBits* phases, std::uint64_t period, std::uint64_t soup);
     void CountGroup(const RowBits* phases, std::uint64_t period, std::uint64_t soup);
 };
 
-const RowBits* SoupCensus::Work::Cycle(std::uint64_t& period) {
+const RowBits* SoupCensus::Work::Cycle(std::uint64_t& generation, std::uint64_t& period) {
     const std::uint64_t steps = std::min<std::uint64_t>(maxGenerations, HistoryLength);
     std::fill(slots.begin(), slots.end(), std::uint16_t{0});
     const auto insert = [&](std::size_t n) -> std::size_t {  // the earlier equal state, or n
@@ -269,6 +277,7 @@ const RowBits* SoupCensus::Work::Cycle(std::uint64_t& period) {
         StepRows(history[n - 1], history[n], rules);
         digests[n] = Digest(history[n]);
         if (const std::size_t j = insert(n); j != n) {
+            generation = j;
             period = n - j;
             return &history[j];
         }
@@ -280,6 +289,7 @@ const RowBits* SoupCensus::Work::Cycle(std::uint64_t& period) {
     UnpackRows(history[0], start);
     const FieldAnalysis analysis = AnalyseField(start, values, maxGenerations, &reached);
     if (analysis.verdict == Verdict::NoRepeat) return nullptr;
+    generation = analysis.generation;
     period = analysis.period;
     if (history.size() < period) history.resize(period);
     PackRows(reached, history[0]);
@@ -371,12 +381,14 @@ void SoupCensus::Take(const RowBits& soup, std::uint64_t soupNumber) {
     Work& w = *work_;
     ++w.table.soups;
     w.history[0] = soup;
-    std::uint64_t period = 0;
-    const RowBits* cycle = w.Cycle(period);
+    std::uint64_t generation = 0, period = 0;
+    const RowBits* cycle = w.Cycle(generation, period);
     if (!cycle) {
         ++w.table.noRepeat;
         return;
     }
+    w.table.longestTransient.Add(generation, soupNumber);
+    w.table.longestPeriod.Add(period, soupNumber);
     w.Count(cycle, period, soupNumber);
 }
 

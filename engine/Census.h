@@ -73,10 +73,23 @@ struct CensusEntry {
     std::uint64_t firstSoup = 0;  // the least soup number it was found in
 };
 
+// The soup that holds a record: the greatest value, the least soup number among equals.
+struct CensusRecord {
+    std::uint64_t value = 0;
+    std::uint64_t soup = 0;  // 0: none yet
+
+    void Add(std::uint64_t newValue, std::uint64_t newSoup);
+    void Add(const CensusRecord& other) { Add(other.value, other.soup); }
+    friend bool operator==(const CensusRecord&, const CensusRecord&) = default;
+};
+
 struct CensusTable {
     std::uint64_t soups = 0;
     std::uint64_t noRepeat = 0;
     std::uint64_t atBorder = 0;
+    // Of the soups that repeat: the longest way into the cycle (g) and the
+    // longest cycle of the whole field (p), for soups worth watching.
+    CensusRecord longestTransient, longestPeriod;
     std::map<std::string, CensusEntry> objects;  // by code
 
     std::uint64_t ObjectCount() const;

@@ -37,6 +37,9 @@ const char* const SoupsRow = "soups";
 const char* const NoRepeatRow = "no repeat";
 const char* const ObjectsRow = "objects";
 const char* const AtBorderRow = "at the border";
+// Records: the value in the count column, the soup in first_soup.
+const char* const TransientRow = "longest transient";
+const char* const PeriodRow = "longest period";
 
 // What a census counted over and what it found.
 struct Census {
@@ -166,6 +169,13 @@ std::string CsvTable(const Census& c) {
     total(NoRepeatRow, c.table.noRepeat);
     total(ObjectsRow, c.table.ObjectCount());
     total(AtBorderRow, c.table.atBorder);
+    const auto record = [&](const char* name, const life::CensusRecord& r) {
+        if (!r.soup) return;
+        csv += std::string(",") + name + ",,,," + std::to_string(r.value) + "," +
+               CsvField(SoupName(c, r.soup)) + shared;
+    };
+    record(TransientRow, c.table.longestTransient);
+    record(PeriodRow, c.table.longestPeriod);
     for (const life::CensusEntry* e : c.table.Sorted()) {
         const life::CensusObject& o = e->object;
         csv += o.code + "," + life::ObjectKindName(o.period) + "," + std::to_string(o.period) +
@@ -186,6 +196,15 @@ nlohmann::ordered_json JsonTable(const Census& c) {
                       {"no_repeat", c.table.noRepeat},
                       {"objects", c.table.ObjectCount()},
                       {"at_border", c.table.atBorder}};
+    const auto record = [&](const life::CensusRecord& r) {
+        if (!r.soup) return nlohmann::ordered_json();
+        return nlohmann::ordered_json{
+            {"generations", r.value},
+            {"soup", c.first ? nlohmann::ordered_json(r.soup)
+                             : nlohmann::ordered_json(SoupName(c, r.soup))}};
+    };
+    json["longest_transient"] = record(c.table.longestTransient);
+    json["longest_period"] = record(c.table.longestPeriod);
     json["objects"] = nlohmann::ordered_json::array();
     for (const life::CensusEntry* e : c.table.Sorted()) {
         const life::CensusObject& o = e->object;
@@ -209,6 +228,11 @@ std::string PlainTable(const Census& c) {
         << "\nsoups: " << c.table.soups << "\nno repeat: " << c.table.noRepeat
         << "\nobjects: " << c.table.ObjectCount() << "\nat the border: " << c.table.atBorder
         << "\n";
+    if (c.table.longestTransient.soup)
+        out << "longest transient: " << c.table.longestTransient.value << " (soup "
+            << SoupName(c, c.table.longestTransient.soup) << ")\nlongest period: "
+            << c.table.longestPeriod.value << " (soup " << SoupName(c, c.table.longestPeriod.soup)
+            << ")\n";
     std::vector<std::vector<std::string>> rows = {
         {"code", "kind", "period", "cells_least", "cells_greatest", "count", "first_soup"}};
     for (const life::CensusEntry* e : c.table.Sorted()) {
@@ -289,6 +313,16 @@ void ReadTable(const std::string& path, bool first, Census& census, std::set<int
         if (!Number(row[5], count)) throw bad(line, "bad count '" + row[5] + "'");
         if (row[0].empty()) {
             const std::string& name = row[1];
+            if (name == TransientRow || name == PeriodRow) {
+                life::CensusRecord& r =
+                    name == TransientRow ? table.table.longestTransient : table.table.longestPeriod;
+                if (r.soup) throw bad(line, "the record '" + name + "' twice");
+                if (!Number(row[6], r.soup) || r.soup < *table.first ||
+                    r.soup - *table.first >= table.soups)
+                    throw bad(line, "the soup '" + row[6] + "' is not one of the table's soups");
+                r.value = count;
+                continue;
+            }
             if (name != SoupsRow && name != NoRepeatRow && name != ObjectsRow &&
                 name != AtBorderRow)
                 throw bad(line, "no code and no total '" + name + "'");
