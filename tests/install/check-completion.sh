@@ -52,6 +52,9 @@ expect 'render a.tmb -o ' 'c.png sub'
 expect 'render -o c.png ' 'a.tmb sub'
 expect 'render -o c.png a' 'a.tmb'
 expect 'nosuch ' ''
+expect 'census --csv ' 'e.csv sub'
+expect 'census --save ' 'sub'
+expect 'census --rules 3 3 ' ''
 
 # Where the tool has the converter between its files and Golly's.
 if "$cli" convert --help >/dev/null 2>&1; then
