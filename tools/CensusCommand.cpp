@@ -509,8 +509,9 @@ int CensusMain(const ParsedCommand& cmd) {
 CommandSpec CensusCommand() {
     return {"census",
             {"[FILE|TABLE...]"},
-            "Count the objects that random fields (or the files given) leave behind: still "
-            "lifes and oscillators by their codes.",
+            "Count the objects that random fields (or the files given) leave behind, by their "
+            "codes: xsN_CELLS a still life of N cells, xpQ_N_CELLS an oscillator of period Q "
+            "with N cells in its least phase.",
             {{"--nth", "K", "the first soup is the K-th random field (default 1)"},
              {"--soups", "N", "how many random fields, 1 to 2^30 (default 1000)"},
              {"--rules", "MIN MAX BORN", "the rules to run, each 1 to 6 (default 3 3 2)", 3},
