@@ -109,7 +109,7 @@ class SoupCensus {
     SoupCensus(const SoupCensus&) = delete;
     SoupCensus& operator=(const SoupCensus&) = delete;
 
-    // Runs `soup` and adds what it leaves, under the number `soup_number`.
+    // Runs `soup` and adds what it leaves, under the number `soupNumber`.
     void Take(const RowBits& soup, std::uint64_t soupNumber);
     void Take(const TCellField& soup, std::uint64_t soupNumber);
 

@@ -122,6 +122,9 @@ struct SoupList {
 life::CensusTable RunCensus(const Census& census, const SoupList& soups, int threads) {
     constexpr std::uint64_t Chunk = 64;
     const std::uint64_t total = soups.files.empty() ? soups.count : soups.files.size();
+    // Each thread keeps a few megabytes of states: no more threads than chunks.
+    threads = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(threads),
+                                                        (total + Chunk - 1) / Chunk));
     std::atomic<std::uint64_t> next{0};
     std::vector<life::CensusTable> tables(static_cast<std::size_t>(threads));
     const life::RandomJump skip = life::JumpOfFields(soups.stride - 1);
