@@ -45,7 +45,8 @@ std::array<bool, CellCount> NearBorderCells() {
             near[CellIndex(c, r)] = true;
             const GollyCell g = ToGolly(c, r);
             for (const GollyCell d : Neighbours)
-                if (const auto n = FromGolly(g.x + d.x, g.y + d.y)) near[CellIndex(n->c, n->r)] = true;
+                if (const auto n = FromGolly(g.x + d.x, g.y + d.y))
+                    near[CellIndex(n->c, n->r)] = true;
         }
     return near;
 }
@@ -114,7 +115,8 @@ std::uint32_t Digest(const RowBits& bits) {
     constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;
     std::uint64_t h = 0;
     for (std::size_t i = 0; i < bits.odd.size(); ++i) h ^= bits.odd[i] + K * (2 * i + 1);
-    for (std::size_t i = 0; i < bits.even.size(); ++i) h ^= std::rotl(bits.even[i], 32) + K * (2 * i);
+    for (std::size_t i = 0; i < bits.even.size(); ++i)
+        h ^= std::rotl(bits.even[i], 32) + K * (2 * i);
     h = (h ^ (h >> 29)) * K;
     return static_cast<std::uint32_t>(h >> 32);
 }
@@ -131,7 +133,8 @@ std::string ObjectKindName(int period) {
 
 std::string CellsCode(std::vector<GollyCell> cells) {
     std::int64_t width = 0, height = 0;
-    for (const GollyCell& c : cells) width = std::max(width, c.x + 1), height = std::max(height, c.y + 1);
+    for (const GollyCell& c : cells)
+        width = std::max(width, c.x + 1), height = std::max(height, c.y + 1);
     std::vector<int> strips(static_cast<std::size_t>((height + 4) / 5 * width), 0);
     for (const GollyCell& c : cells)
         strips[static_cast<std::size_t>(c.y / 5 * width + c.x)] |= 1 << (c.y % 5);
@@ -170,9 +173,8 @@ CensusObject DescribeObject(const std::vector<std::vector<GollyCell>>& phases) {
                 }
             }
     }
-    std::sort(object.cells.begin(), object.cells.end(), [](GollyCell a, GollyCell b) {
-        return a.y != b.y ? a.y < b.y : a.x < b.x;
-    });
+    std::sort(object.cells.begin(), object.cells.end(),
+              [](GollyCell a, GollyCell b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
     const std::string n = std::to_string(object.cells.size());
     object.code = object.period == 1 ? "xs" + n + "_" + best
                                      : "xp" + std::to_string(object.period) + "_" + n + "_" + best;
@@ -246,7 +248,7 @@ struct SoupCensus::Work {
         GollyCell golly;
         int c, r;
     };
-    std::vector<Cell> cells;       // of the union of the phases
+    std::vector<Cell> cells;        // of the union of the phases
     std::vector<int> group, queue;  // group of each cell; the cells of one group
     // Shapes seen in the first phase of a cycle, moved to the origin, and their codes.
     std::unordered_map<std::string, std::string> codes;

@@ -123,8 +123,8 @@ life::CensusTable RunCensus(const Census& census, const SoupList& soups, int thr
     constexpr std::uint64_t Chunk = 64;
     const std::uint64_t total = soups.files.empty() ? soups.count : soups.files.size();
     // Each thread keeps a few megabytes of states: no more threads than chunks.
-    threads = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(threads),
-                                                        (total + Chunk - 1) / Chunk));
+    threads = static_cast<int>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(threads), (total + Chunk - 1) / Chunk));
     std::atomic<std::uint64_t> next{0};
     std::vector<life::CensusTable> tables(static_cast<std::size_t>(threads));
     const life::RandomJump skip = life::JumpOfFields(soups.stride - 1);
@@ -233,9 +233,9 @@ std::string PlainTable(const Census& c) {
         << "\n";
     if (c.table.longestTransient.soup)
         out << "longest transient: " << c.table.longestTransient.value << " (soup "
-            << SoupName(c, c.table.longestTransient.soup) << ")\nlongest period: "
-            << c.table.longestPeriod.value << " (soup " << SoupName(c, c.table.longestPeriod.soup)
-            << ")\n";
+            << SoupName(c, c.table.longestTransient.soup)
+            << ")\nlongest period: " << c.table.longestPeriod.value << " (soup "
+            << SoupName(c, c.table.longestPeriod.soup) << ")\n";
     std::vector<std::vector<std::string>> rows = {
         {"code", "kind", "period", "cells_least", "cells_greatest", "count", "first_soup"}};
     for (const life::CensusEntry* e : c.table.Sorted()) {
@@ -288,8 +288,8 @@ void ReadTable(const std::string& path, bool first, Census& census, std::set<int
     for (std::size_t line = 1; line < rows.size(); ++line) {
         const auto& row = rows[line];
         if (row.size() != CsvColumns)
-            throw bad(line, std::to_string(row.size()) + " fields, not " +
-                                std::to_string(CsvColumns));
+            throw bad(line,
+                      std::to_string(row.size()) + " fields, not " + std::to_string(CsvColumns));
         Census shared;
         std::istringstream rules(row[7]);
         std::string extra;
@@ -307,9 +307,10 @@ void ReadTable(const std::string& path, bool first, Census& census, std::set<int
             throw bad(line, "bad shards '" + row[11] + "'");
         if (line == 1) {
             table = shared;
-        } else if (!(shared.rules == table.rules) || shared.maxGenerations != table.maxGenerations ||
-                   shared.first != table.first || shared.soups != table.soups ||
-                   shared.shards != table.shards || shared.shardCount != table.shardCount) {
+        } else if (!(shared.rules == table.rules) ||
+                   shared.maxGenerations != table.maxGenerations || shared.first != table.first ||
+                   shared.soups != table.soups || shared.shards != table.shards ||
+                   shared.shardCount != table.shardCount) {
             throw bad(line, "its census differs from the one of line 2");
         }
         std::uint64_t count = 0;
@@ -344,10 +345,9 @@ void ReadTable(const std::string& path, bool first, Census& census, std::set<int
             !Number(row[4], o.greatestCells) || o.leastCells < 1 ||
             o.greatestCells < o.leastCells || count < 1 || !Number(row[6], e.firstSoup))
             throw bad(line, "bad numbers for " + o.code);
-        const std::string prefix = o.period == 1
-                                       ? "xs" + std::to_string(o.leastCells) + "_"
-                                       : "xp" + std::to_string(o.period) + "_" +
-                                             std::to_string(o.leastCells) + "_";
+        const std::string prefix = o.period == 1 ? "xs" + std::to_string(o.leastCells) + "_"
+                                                 : "xp" + std::to_string(o.period) + "_" +
+                                                       std::to_string(o.leastCells) + "_";
         if (!o.code.starts_with(prefix) ||
             o.code.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz_") != std::string::npos)
             throw bad(line, "the code " + o.code + " does not fit its period and cells");
@@ -355,8 +355,8 @@ void ReadTable(const std::string& path, bool first, Census& census, std::set<int
             throw bad(line, "the kind '" + row[1] + "' does not fit the period");
         const std::uint64_t soup = e.firstSoup;
         if (soup < *table.first || soup - *table.first >= table.soups ||
-            !table.shards.count(
-                static_cast<int>((soup - *table.first) % static_cast<std::uint64_t>(table.shardCount))))
+            !table.shards.count(static_cast<int>((soup - *table.first) %
+                                                 static_cast<std::uint64_t>(table.shardCount))))
             throw bad(line, "the first soup " + row[6] + " is not one of the table's soups");
         if (!table.table.objects.emplace(o.code, e).second)
             throw bad(line, "the code " + o.code + " twice");
@@ -391,8 +391,7 @@ void ReadTable(const std::string& path, bool first, Census& census, std::set<int
                                   std::to_string(census.shardCount) + " is in an earlier table");
     for (const auto& [code, entry] : table.table.objects) {
         const auto known = census.table.objects.find(code);
-        if (known != census.table.objects.end() &&
-            !(known->second.object == entry.object))
+        if (known != census.table.objects.end() && !(known->second.object == entry.object))
             throw life::FileError(path + ": the code " + code +
                                   " with other period or cells than in the earlier tables");
     }
@@ -411,7 +410,8 @@ int Merge(const ParsedCommand& cmd) {
     for (std::size_t i = 0; i < cmd.arguments.size(); ++i)
         ReadTable(cmd.arguments[i], i == 0, census, shards);
     census.shards = shards;
-    if (static_cast<int>(shards.size()) == census.shardCount) census.shards = {0}, census.shardCount = 1;
+    if (static_cast<int>(shards.size()) == census.shardCount)
+        census.shards = {0}, census.shardCount = 1;
     Report(cmd, census);
     return 0;
 }
@@ -464,8 +464,9 @@ int CensusMain(const ParsedCommand& cmd) {
     if (!cmd.arguments.empty()) {
         for (const char* option : {"--nth", "--soups"})
             if (cmd.Option(option))
-                throw UsageError{std::string(option) + " does not go with FILE (the files are the soups)",
-                                 CommandUsage(*cmd.command)};
+                throw UsageError{
+                    std::string(option) + " does not go with FILE (the files are the soups)",
+                    CommandUsage(*cmd.command)};
         census.files = cmd.arguments;
         census.soups = census.files.size();
         soups.first = 1 + shard;

@@ -33,8 +33,8 @@ class CensusTest : public QObject {
 
   private slots:
     void initTestCase() {
-        const Run run = Cli({"census", "--nth", "5", "--soups", Soups, "--threads", "1", "--csv",
-                             Path("one.csv")});
+        const Run run = Cli(
+            {"census", "--nth", "5", "--soups", Soups, "--threads", "1", "--csv", Path("one.csv")});
         QCOMPARE(run.status, 0);
         csv = ReadAll(Path("one.csv"));
         QVERIFY(Lines(csv).size() > 20);
@@ -67,9 +67,11 @@ class CensusTest : public QObject {
             QCOMPARE(ReadAll(Path("m.csv")), csv);
         }
         // Two shards make a table of two shards, which merges with the third.
-        QCOMPARE(Cli({"census", "--merge", shards[0], shards[2], "--csv", Path("02.csv")}).status, 0);
-        QCOMPARE(Cli({"census", "--merge", Path("02.csv"), shards[1], "--csv", Path("m.csv")}).status,
+        QCOMPARE(Cli({"census", "--merge", shards[0], shards[2], "--csv", Path("02.csv")}).status,
                  0);
+        QCOMPARE(
+            Cli({"census", "--merge", Path("02.csv"), shards[1], "--csv", Path("m.csv")}).status,
+            0);
         QCOMPARE(ReadAll(Path("m.csv")), csv);
     }
 
@@ -92,17 +94,22 @@ class CensusTest : public QObject {
         QTest::addColumn<QString>("to");
         QTest::addColumn<bool>("everywhere");
         QTest::addColumn<QString>("message");
-        QTest::newRow("other rules") << "3 3 2," << "3 4 2," << true << "other rules (3 4 2)";
-        QTest::newRow("other G") << ",100000," << ",5000," << true << "another G (5000)";
-        QTest::newRow("other soups") << ",5,300," << ",5,301," << true << "other soups";
-        QTest::newRow("a count edited") << "oscillator,2,2,2," << "oscillator,2,2,2,9" << false
-                                        << "is not the sum of the counts";
-        QTest::newRow("a bad number") << ",soups,,,," << ",soups,,,,x" << false
-                                      << "line 2: bad count";
-        QTest::newRow("a row of another census") << ",1/3" << ",2/3" << false
-                                                 << "line 3: its census differs";
-        QTest::newRow("soups of another shard") << ",1/3" << ",0/3" << true
-                                                << "is not one of the table's soups";
+        QTest::newRow("other rules") << "3 3 2,"
+                                     << "3 4 2," << true << "other rules (3 4 2)";
+        QTest::newRow("other G") << ",100000,"
+                                 << ",5000," << true << "another G (5000)";
+        QTest::newRow("other soups") << ",5,300,"
+                                     << ",5,301," << true << "other soups";
+        QTest::newRow("a count edited")
+            << "oscillator,2,2,2,"
+            << "oscillator,2,2,2,9" << false << "is not the sum of the counts";
+        QTest::newRow("a bad number") << ",soups,,,,"
+                                      << ",soups,,,,x" << false << "line 2: bad count";
+        QTest::newRow("a row of another census") << ",1/3"
+                                                 << ",2/3" << false << "line 3: its census differs";
+        QTest::newRow("soups of another shard")
+            << ",1/3"
+            << ",0/3" << true << "is not one of the table's soups";
     }
     void mergesRefuseTablesThatDoNotFit() {
         QFETCH(QString, from);
@@ -126,7 +133,8 @@ class CensusTest : public QObject {
     void aShardIsMergedOnce() {
         const Run run = Cli({"census", "--merge", shards[0], shards[1], shards[0]});
         QCOMPARE(run.status, 1);
-        QCOMPARE(run.err, ("tambris-cli: " + shards[0] + ": shard 0/3 is in an earlier table\n").toUtf8());
+        QCOMPARE(run.err,
+                 ("tambris-cli: " + shards[0] + ": shard 0/3 is in an earlier table\n").toUtf8());
     }
 
     void usageErrors_data() {
@@ -138,8 +146,9 @@ class CensusTest : public QObject {
         QTest::newRow("a bad shard") << QStringList{"census", "--shard", "3/3"} << "--shard";
         QTest::newRow("rules beyond the dialog")
             << QStringList{"census", "--rules", "3", "3", "0"} << "--rules";
-        QTest::newRow("merge with soups") << QStringList{"census", "--merge", "a.csv", "--soups", "5"}
-                                          << "does not go with --merge";
+        QTest::newRow("merge with soups")
+            << QStringList{"census", "--merge", "a.csv", "--soups", "5"}
+            << "does not go with --merge";
     }
     void usageErrors() {
         QFETCH(QStringList, arguments);
@@ -170,7 +179,8 @@ class CensusTest : public QObject {
             QCOMPARE(json["period"].toInt(), period);
             QCOMPARE(json["generation"].toInt(), 0);
             // And the census of the file finds the object itself.
-            const Run again = Cli({"census", file, "--rules", "2", "3", "3", "--csv", Path("a.csv")});
+            const Run again =
+                Cli({"census", file, "--rules", "2", "3", "3", "--csv", Path("a.csv")});
             QCOMPARE(again.status, 0);
             QCOMPARE(Lines(ReadAll(Path("a.csv"))).last().section(',', 0, 0), row[0]);
             ++checked;
@@ -182,7 +192,8 @@ class CensusTest : public QObject {
     // The K-th random field is the one that K plain fields from start end with.
     void randomFieldsAreAsBefore_data() {
         QTest::addColumn<int>("nth");
-        for (const int nth : {1, 2, 3, 1000}) QTest::newRow(qPrintable(QString::number(nth))) << nth;
+        for (const int nth : {1, 2, 3, 1000})
+            QTest::newRow(qPrintable(QString::number(nth))) << nth;
     }
     void randomFieldsAreAsBefore() {
         QFETCH(int, nth);

@@ -82,12 +82,13 @@ TEST(Census, TurnedMirroredShiftedAndLaterCopiesShareTheCode) {
         life::RuleValues rules;
         std::string code;
     };
-    for (const Case& c : {Case{Hex233, "xs7_357"}, Case{Hex332, "xp4_3_29"},
-                          Case{Hex332, "xp12_5_1gi8"}}) {
+    for (const Case& c :
+         {Case{Hex233, "xs7_357"}, Case{Hex332, "xp4_3_29"}, Case{Hex332, "xp12_5_1gi8"}}) {
         const auto cells = CellsOfCode(CellsPart(c.code));
         for (int turns = 0; turns < 6; ++turns)
             for (const bool mirrored : {false, true})
-                for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{-17, 9}, std::pair{13, 21}}) {
+                for (const auto& [dx, dy] :
+                     {std::pair{0, 0}, std::pair{-17, 9}, std::pair{13, 21}}) {
                     life::TCellField field;
                     Place(field, cells, dx, dy, turns, mirrored);
                     // A few generations on: another phase of the same object.
@@ -129,9 +130,9 @@ TEST(Census, AnObjectNextToTheBorderIsAtTheBorder) {
         const char* cells;
         bool atBorder;
     };
-    for (const Case& c : {Case{"10 3, 10 5", true},      // row 3 is a neighbour of row 1
-                          Case{"10 5, 10 7", false},     // rows 5 to 7, and 6
-                          Case{"2 10, 2 12", true},      // becomes 2 11, 3 11: next to column 1
+    for (const Case& c : {Case{"10 3, 10 5", true},   // row 3 is a neighbour of row 1
+                          Case{"10 5, 10 7", false},  // rows 5 to 7, and 6
+                          Case{"2 10, 2 12", true},   // becomes 2 11, 3 11: next to column 1
                           Case{"3 10, 3 12", false},
                           Case{"58 130, 58 132", true},  // row 132 is a neighbour of row 134
                           Case{"58 128, 58 130", false}}) {
@@ -147,9 +148,10 @@ TEST(Census, StillLifesAndOscillatorsOfKnownPeriod) {
         std::string code;
         int period, least, greatest;
     };
-    for (const Case& c : {Case{Hex233, "xs3_13", 1, 3, 3}, Case{Hex233, "xs4_33", 1, 4, 4},
-                          Case{Hex332, "xp2_2_3", 2, 2, 2}, Case{Hex332, "xp3_6_356", 3, 6, 12},
-                          Case{Hex332, "xp4_3_29", 4, 3, 4}, Case{Hex332, "xp12_5_1gi8", 12, 5, 8}}) {
+    for (const Case& c :
+         {Case{Hex233, "xs3_13", 1, 3, 3}, Case{Hex233, "xs4_33", 1, 4, 4},
+          Case{Hex332, "xp2_2_3", 2, 2, 2}, Case{Hex332, "xp3_6_356", 3, 6, 12},
+          Case{Hex332, "xp4_3_29", 4, 3, 4}, Case{Hex332, "xp12_5_1gi8", 12, 5, 8}}) {
         life::TCellField field;
         Place(field, CellsOfCode(CellsPart(c.code)), 0, 0);
         const life::CensusTable table = CensusOf(field, c.rules);
@@ -205,7 +207,7 @@ namespace plain {
 // The six neighbours of the design, inside the field.
 std::vector<life::FieldCell> Neighbours(int c, int r) {
     const int side = r % 2 ? c - 1 : c + 1;
-    std::vector<life::FieldCell> all = {{c, r - 2}, {c, r + 2}, {c, r - 1},
+    std::vector<life::FieldCell> all = {{c, r - 2}, {c, r + 2},    {c, r - 1},
                                         {c, r + 1}, {side, r - 1}, {side, r + 1}};
     std::vector<life::FieldCell> inside;
     for (const auto& n : all)
@@ -254,7 +256,10 @@ std::string Code(const std::set<std::pair<std::int64_t, std::int64_t>>& cells) {
             }
             i += run;
             while (run > 39) shortened += "yz", run -= 39;
-            shortened += run == 1 ? "0" : run == 2 ? "w" : run == 3 ? "x" : "y" + Digit(int(run) - 4);
+            shortened += run == 1   ? "0"
+                         : run == 2 ? "w"
+                         : run == 3 ? "x"
+                                    : "y" + Digit(int(run) - 4);
         }
         strips.push_back(shortened);
     }
