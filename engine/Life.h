@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Analysis.h"
+#include "Census.h"
 #include "CellField.h"
 #include "FileIo.h"
 #include "Generation.h"

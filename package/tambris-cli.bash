@@ -14,6 +14,7 @@ declare -gA _tambris_cli_files=(
     ['analyse FILE']='tmb' ['analyse --series']='csv' ['analyse --plot']='png'
     ['atlas FILE|TABLE']='tmb' ['atlas -o']='png' ['atlas --csv']='csv' ['atlas --merge']='csv'
     ['convert IN']='tmb|rle' ['convert OUT']='tmb|rle'
+    ['census FILE']='tmb' ['census --csv']='csv' ['census --merge']='csv'
 )
 
 # Completes one value: a file of the table's kind, a file named like
@@ -22,6 +23,10 @@ _tambris_cli_value() {  # COMMAND ARGUMENT VALUE-NAME
     local kind=${_tambris_cli_files["$1 $2"]:-}
     if [[ -n $kind ]]; then
         _filedir "@($kind)"
+    elif [[ $3 == DIR ]]; then
+        _filedir -d
+    elif [[ $3 == MIN || $3 == MAX || $3 == BORN ]]; then
+        return  # rule values
     elif [[ $3 == *?.[a-z]* ]]; then
         _filedir "${3##*.}"
     elif [[ $3 == *'|'* ]]; then

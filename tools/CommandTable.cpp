@@ -13,6 +13,7 @@ const std::vector<CommandSpec>& Commands() {
         ConvertCommand(),
         AnalyseCommand(),
         AtlasCommand(),
+        CensusCommand(),
     };
     return commands;
 }

@@ -12,5 +12,6 @@ CommandSpec AnimateCommand();
 CommandSpec ConvertCommand();
 CommandSpec AnalyseCommand();
 CommandSpec AtlasCommand();
+CommandSpec CensusCommand();
 
 }  // namespace cli

@@ -5,9 +5,9 @@
 namespace cli {
 
 life::TCellField NthRandomField(std::uint64_t nth) {
-    life::RandomSeed = 0;
+    life::RandomSeed = life::SeedOfRandomField(nth);
     life::TCellField field;
-    for (std::uint64_t i = 0; i < nth; ++i) life::RandomField(field);
+    life::RandomField(field);
     return field;
 }
 

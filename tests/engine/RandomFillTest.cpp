@@ -29,3 +29,28 @@ TEST(RandomField, NextFieldsFollowTheSequenceAndOverwriteEveryCell) {
     EXPECT_GT(live, 1800);
     EXPECT_LT(live, 2250);
 }
+
+TEST(RandomField, JumpsAheadAsManyDrawsAsAsked) {
+    for (const std::uint64_t draws : {0ull, 1ull, 7ull, 8100ull, 100003ull}) {
+        std::uint32_t seed = 12345;
+        for (std::uint64_t i = 0; i < draws; ++i) seed = seed * 134775813u + 1u;
+        EXPECT_EQ(life::JumpOfDraws(draws)(12345), seed) << draws;
+    }
+    // The sequence has period 2^32; 2^30 fields of 8100 draws come back to the start.
+    EXPECT_EQ(life::JumpOfFields(std::uint64_t{1} << 30)(987), 987u);
+}
+
+TEST(RandomField, AnyFieldIsMadeFromItsOwnSeed) {
+    RulesGuard guard;
+    life::RandomSeed = 0;
+    life::TCellField field;
+    for (std::uint64_t nth = 1; nth <= 300; ++nth) {
+        life::RandomField(field);  // one field after the other, from start
+        if (nth != 1 && nth != 2 && nth != 3 && nth != 300) continue;
+        std::uint32_t seed = life::SeedOfRandomField(nth);
+        life::TCellField jumped;
+        life::RandomField(jumped, seed);
+        EXPECT_EQ(jumped, field) << nth;
+        EXPECT_EQ(seed, life::RandomSeed) << nth;
+    }
+}

@@ -61,6 +61,9 @@ expect 'atlas --merge ' 'e.csv sub'
 expect 'atlas --merge e.csv ' 'e.csv sub'
 expect 'atlas e.csv --merge ' 'e.csv sub'
 expect_some 'render a.tmb ' -o --help
+expect 'census --csv ' 'e.csv sub'
+expect 'census --save ' 'sub'
+expect 'census --rules 3 3 ' ''
 
 # Where the tool has the converter between its files and Golly's.
 if "$cli" convert --help >/dev/null 2>&1; then

@@ -1,0 +1,216 @@
+// The census through the real batch tool: the same table on any number of
+// threads or shards merged in any order, merges that refuse what does not
+// fit, saved objects that analyse confirms, and `--nth` fields as before.
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "CliRun.h"
+
+using namespace clitest;
+
+namespace {
+
+constexpr const char* Soups = "300";
+
+QStringList Lines(const QByteArray& text) {
+    return QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+class CensusTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QByteArray csv;      // the census of the soups 5.. on one thread
+    QStringList shards;  // the same in three shards
+
+    QString Path(const QString& name) { return dir.filePath(name); }
+
+  private slots:
+    void initTestCase() {
+        const Run run = Cli(
+            {"census", "--nth", "5", "--soups", Soups, "--threads", "1", "--csv", Path("one.csv")});
+        QCOMPARE(run.status, 0);
+        csv = ReadAll(Path("one.csv"));
+        QVERIFY(Lines(csv).size() > 20);
+        QVERIFY(run.out.startsWith("rules: 3 3 2\nmax_generations: 100000\nsoups: 300\n"));
+        for (int i = 0; i < 3; ++i) {
+            shards << Path(QStringLiteral("shard%1.csv").arg(i));
+            QCOMPARE(Cli({"census", "--nth", "5", "--soups", Soups, "--shard",
+                          QStringLiteral("%1/3").arg(i), "--csv", shards.last()})
+                         .status,
+                     0);
+        }
+    }
+
+    void theTableDoesNotDependOnThreads() {
+        for (const char* threads : {"2", "4"}) {
+            QCOMPARE(Cli({"census", "--nth", "5", "--soups", Soups, "--threads", threads, "--csv",
+                          Path("t.csv")})
+                         .status,
+                     0);
+            QCOMPARE(ReadAll(Path("t.csv")), csv);
+        }
+    }
+
+    void shardsMergedInAnyOrderGiveTheWholeTable() {
+        const QStringList orders[] = {shards, {shards[2], shards[0], shards[1]}};
+        for (const QStringList& order : orders) {
+            const Run run =
+                Cli(QStringList{"census", "--merge"} + order + QStringList{"--csv", Path("m.csv")});
+            QCOMPARE(run.status, 0);
+            QCOMPARE(ReadAll(Path("m.csv")), csv);
+        }
+        // Two shards make a table of two shards, which merges with the third.
+        QCOMPARE(Cli({"census", "--merge", shards[0], shards[2], "--csv", Path("02.csv")}).status,
+                 0);
+        QCOMPARE(
+            Cli({"census", "--merge", Path("02.csv"), shards[1], "--csv", Path("m.csv")}).status,
+            0);
+        QCOMPARE(ReadAll(Path("m.csv")), csv);
+    }
+
+    void jsonHoldsTheTotalsAndTheObjects() {
+        const Run run = Cli({"census", "--nth", "5", "--soups", Soups, "--json"});
+        QCOMPARE(run.status, 0);
+        const QJsonObject json = QJsonDocument::fromJson(run.out).object();
+        QCOMPARE(json["rules"].toString(), QString("3 3 2"));
+        QCOMPARE(json["totals"].toObject()["soups"].toInt(), 300);
+        const QJsonArray objects = json["objects"].toArray();
+        QCOMPARE(objects.size(), Lines(csv).size() - 7);  // header, 4 totals, 2 records
+        qint64 sum = 0;
+        for (const auto& o : objects) sum += o.toObject()["count"].toInteger();
+        QCOMPARE(sum, json["totals"].toObject()["objects"].toInteger());
+        QCOMPARE(objects[0].toObject()["code"].toString(), QString("xp2_2_3"));
+    }
+
+    void mergesRefuseTablesThatDoNotFit_data() {
+        QTest::addColumn<QString>("from");  // how to spoil a copy of shard 1
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("everywhere");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("other rules") << "3 3 2,"
+                                     << "3 4 2," << true << "other rules (3 4 2)";
+        QTest::newRow("other G") << ",100000,"
+                                 << ",5000," << true << "another G (5000)";
+        QTest::newRow("other soups") << ",5,300,"
+                                     << ",5,301," << true << "other soups";
+        QTest::newRow("a count edited")
+            << "oscillator,2,2,2,"
+            << "oscillator,2,2,2,9" << false << "is not the sum of the counts";
+        QTest::newRow("a bad number") << ",soups,,,,"
+                                      << ",soups,,,,x" << false << "line 2: bad count";
+        QTest::newRow("a row of another census") << ",1/3"
+                                                 << ",2/3" << false << "line 3: its census differs";
+        QTest::newRow("soups of another shard")
+            << ",1/3"
+            << ",0/3" << true << "is not one of the table's soups";
+    }
+    void mergesRefuseTablesThatDoNotFit() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, everywhere);
+        QFETCH(QString, message);
+        QString text = QString::fromUtf8(ReadAll(shards[1]));
+        QVERIFY(text.contains(from));
+        if (everywhere)
+            text.replace(from, to);
+        else
+            text.replace(text.indexOf(from), from.size(), to);
+        const QString spoilt = Path("spoilt.csv");
+        WriteAll(spoilt, text.toUtf8());
+        const Run run = Cli({"census", "--merge", shards[0], spoilt});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.startsWith(("tambris-cli: " + spoilt + ": ").toUtf8()), run.err);
+        QVERIFY2(run.err.contains(message.toUtf8()), run.err);
+    }
+
+    void aShardIsMergedOnce() {
+        const Run run = Cli({"census", "--merge", shards[0], shards[1], shards[0]});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err,
+                 ("tambris-cli: " + shards[0] + ": shard 0/3 is in an earlier table\n").toUtf8());
+    }
+
+    void usageErrors_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no soups") << QStringList{"census", "--soups", "0"} << "0 soups";
+        QTest::newRow("an empty shard")
+            << QStringList{"census", "--soups", "2", "--shard", "2/3"} << "holds none";
+        QTest::newRow("a bad shard") << QStringList{"census", "--shard", "3/3"} << "--shard";
+        QTest::newRow("rules beyond the dialog")
+            << QStringList{"census", "--rules", "3", "3", "0"} << "--rules";
+        QTest::newRow("merge with soups")
+            << QStringList{"census", "--merge", "a.csv", "--soups", "5"}
+            << "does not go with --merge";
+    }
+    void usageErrors() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const Run run = Cli(arguments);
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(message.toUtf8()), run.err);
+        QVERIFY(run.err.contains("Usage: tambris-cli census"));
+    }
+
+    void savedObjectsKeepTheirPeriods() {
+        const QString saved = Path("objects");
+        const Run run = Cli({"census", "--soups", "20", "--rules", "2", "3", "3", "--save", saved,
+                             "--csv", Path("s.csv")});
+        QCOMPARE(run.status, 0);
+        int checked = 0;
+        for (const QString& line : Lines(ReadAll(Path("s.csv"))).mid(7)) {
+            const QStringList row = line.split(',');
+            const QString file = saved + "/" + row[0] + ".tmb";
+            QVERIFY2(QFile::exists(file), qPrintable(file));
+            QVERIFY(ReadAll(file).startsWith("2 3 3\r\n"));
+            QCOMPARE(Lines(ReadAll(file)).size() - 1, row[3].toInt());  // its least phase
+            const Run a = Cli({"analyse", file, "--json"});
+            QCOMPARE(a.status, 0);
+            const QJsonObject json = QJsonDocument::fromJson(a.out).object();
+            const int period = row[2].toInt();
+            QCOMPARE(json["verdict"].toString(), period == 1 ? "freezes" : "cycles");
+            QCOMPARE(json["period"].toInt(), period);
+            QCOMPARE(json["generation"].toInt(), 0);
+            // And the census of the file finds the object itself.
+            const Run again =
+                Cli({"census", file, "--rules", "2", "3", "3", "--csv", Path("a.csv")});
+            QCOMPARE(again.status, 0);
+            QCOMPARE(Lines(ReadAll(Path("a.csv"))).last().section(',', 0, 0), row[0]);
+            ++checked;
+        }
+        QCOMPARE(QDir(saved).entryList(QDir::Files).size(), checked);
+        QVERIFY(checked > 10);
+    }
+
+    // The K-th random field is the one that K plain fields from start end with.
+    void randomFieldsAreAsBefore_data() {
+        QTest::addColumn<int>("nth");
+        for (const int nth : {1, 2, 3, 1000})
+            QTest::newRow(qPrintable(QString::number(nth))) << nth;
+    }
+    void randomFieldsAreAsBefore() {
+        QFETCH(int, nth);
+        std::uint32_t seed = 0;
+        QByteArray expected = "3 3 2\r\n";
+        for (int k = 1; k <= nth; ++k)
+            for (int i = 0; i < 8100; ++i) {
+                seed = seed * 134775813u + 1u;
+                if (k == nth && seed > 0xC0000000u)
+                    expected += QByteArray::number(i / 135 + 1) + ' ' +
+                                QByteArray::number(i % 135 + 1) + "\r\n";
+            }
+        const Run run = Cli({"random", "--nth", QString::number(nth)});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(CensusTest)
+#include "CensusTest.moc"
