@@ -1,12 +1,13 @@
 // analyse FILE | --nth K [--max G] [--json] [--series OUT.csv] [--plot OUT.png]:
 // what becomes of a field, as "key: value" lines or one JSON object.
-#include <iostream>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "Commands.h"
 #include "Drawing.h"
 #include "FieldSource.h"
+#include "OutputChecks.h"
 #include "PatternIo.h"
 
 namespace cli {
@@ -50,37 +51,46 @@ std::string PlainLines(const nlohmann::ordered_json& report) {
 int Analyse(const ParsedCommand& cmd) {
     const std::uint64_t max = cmd.Number("--max", DefaultMaxGenerations, 1, MostMaxGenerations);
     const bool json = cmd.Option("--json").has_value();
+    const auto series = cmd.Option("--series");
+    const auto plotFile = cmd.Option("--plot");
+    CheckOutputs(cmd.arguments, {{series, "CSV table"}, {plotFile, "PNG picture"}});
     const SourceField source = LoadSourceField(cmd);
     const life::FieldAnalysis a = life::AnalyseField(source.field, source.rules, max);
 
-    const auto series = cmd.Option("--series");
-    const auto plotFile = cmd.Option("--plot");
     if (series || plotFile) {
         // Up to the end of the first cycle, or G when nothing repeats.
         const std::uint64_t last = a.period ? a.generation + a.period : max;
-        std::string csv = "generation,live,born,died\n";
+        // The table goes out as it is made: its memory stays the same whatever G.
+        std::optional<life::FileWriter> csv;
+        if (series) {
+            csv.emplace(FsPath(*series));
+            csv->Write("generation,live,born,died\n");
+        }
         PopulationPlot plot;
         plot.title = source.source + ", rules " + RulesText(source.rules) + ": " +
                      life::VerdictName(a.verdict);
         if (a.period) plot.cycleStart = a.generation, plot.period = a.period;
+        std::string line;
         life::TraceGenerations(
             source.field, source.rules, last, [&](const life::GenerationCounts& c) {
-                if (series)
-                    csv += std::to_string(c.generation) + ',' + std::to_string(c.live) + ',' +
-                           std::to_string(c.born) + ',' + std::to_string(c.died) + '\n';
+                if (csv) {
+                    line.assign(std::to_string(c.generation)).append(1, ',');
+                    line.append(std::to_string(c.live)).append(1, ',');
+                    line.append(std::to_string(c.born)).append(1, ',');
+                    line.append(std::to_string(c.died)).append(1, '\n');
+                    csv->Write(line);
+                }
                 if (plotFile) {
                     plot.generations.push_back(c.generation);
                     plot.live.push_back(c.live);
                 }
             });
-        if (series) WriteFile(*series, csv);
+        if (csv) csv->Commit();
         if (plotFile) WriteFile(*plotFile, LoadDrawing().populationPlot(plot));
     }
 
     const nlohmann::ordered_json report = Report(source, a);
-    std::cout << (json ? report.dump(2) + '\n' : PlainLines(report));
-    std::cout.flush();
-    if (!std::cout) throw life::FileError(life::IoErrorText(EIO));
+    WriteOutput(std::nullopt, json ? report.dump(2) + '\n' : PlainLines(report));
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "Drawing.h"
 #include "FieldSource.h"
 #include "PatternIo.h"
+#include "WorkerThreads.h"
 
 namespace cli {
 namespace {
@@ -44,10 +45,7 @@ void ParallelFor(int count, int threads, const std::function<void(int)>& work) {
     const auto loop = [&] {
         for (int i = next++; i < count; i = next++) work(i);
     };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < std::min(threads, count); ++t) pool.emplace_back(loop);
-    loop();
-    for (std::thread& thread : pool) thread.join();
+    RunOnThreads(std::min(threads, count), loop);
 }
 
 // The start field, four cells to a hex digit in storage order.
@@ -294,13 +292,18 @@ int Atlas(const ParsedCommand& cmd) {
     for (int i = shard; i < AtlasRuleCount; i += shards) entries.push_back({i, {}, {}});
     // Qt's libraries load while the rules run; a failure shows when drawing.
     std::thread loading;
-    if (out)
-        loading = std::thread([] {
-            try {
-                LoadDrawing();
-            } catch (const std::exception&) {
-            }
-        });
+    if (out) {
+        try {
+            loading = std::thread([] {
+                try {
+                    LoadDrawing();
+                } catch (const std::exception&) {
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to spare: the libraries load when drawing.
+        }
+    }
     ParallelFor(static_cast<int>(entries.size()), threads, [&](int k) {
         Entry& e = entries[k];
         e.analysis = life::AnalyseField(run.start, AtlasRules()[e.index], max, &e.reached);

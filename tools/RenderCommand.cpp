@@ -1,6 +1,7 @@
 // render FILE -o OUT.png: the window's picture of a pattern file.
 #include "Commands.h"
 #include "Drawing.h"
+#include "OutputChecks.h"
 #include "PatternIo.h"
 
 namespace cli {
@@ -9,6 +10,7 @@ namespace {
 int Render(const ParsedCommand& cmd) {
     const auto out = cmd.Option("-o");
     if (!out) throw UsageError{"render needs -o OUT.png", CommandUsage(*cmd.command)};
+    CheckOutputs({cmd.arguments[0]}, {{out, "PNG picture"}});
     life::TCellField field;
     LoadPattern(field, cmd.arguments[0]);
     WriteFile(*out, LoadDrawing().fieldPicture(field));
