@@ -314,14 +314,14 @@ class InPlaceFile {
     InPlaceFile& operator=(const InPlaceFile&) = delete;
 
     void Write(std::string_view bytes) {
-        touched_ = true;
+        reached_ = written_ + bytes.size();  // as far as a failure part way may have come
         WriteAll(file_.Get(), bytes);
         written_ += bytes.size();
     }
 
     // The old content is cut off only once the new one is in.
     void Finish() {
-        touched_ = true;
+        reached_ = std::max(reached_, old_.size());
         errno = 0;
         if (!Truncate(file_.Get(), written_)) ThrowIoError(LastError());
         SyncAndClose(file_);
@@ -329,12 +329,14 @@ class InPlaceFile {
     }
 
   private:
+    // Only the bytes that may have changed are written back: under a file
+    // size limit the old file may be longer than what may be written now.
     void Restore() noexcept {
-        if (!touched_ || !restorable_ || file_.Get() < 0) return;
+        if (reached_ == 0 || !restorable_ || file_.Get() < 0) return;
         try {
             errno = 0;
             if (!SeekToStart(file_.Get())) return;
-            WriteAll(file_.Get(), old_);
+            WriteAll(file_.Get(), std::string_view(old_).substr(0, reached_));
             Truncate(file_.Get(), old_.size());
             SyncToDisk(file_.Get());
         } catch (const FileError&) {
@@ -345,8 +347,8 @@ class InPlaceFile {
     Descriptor file_;
     std::string old_;
     std::size_t written_ = 0;
+    std::size_t reached_ = 0;
     bool restorable_ = false;
-    bool touched_ = false;
     bool done_ = false;
 };
 
