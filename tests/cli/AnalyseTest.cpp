@@ -200,10 +200,10 @@ class AnalyseTest : public QObject {
             << QStringList{"analyse", dir.filePath("none.tmb")} << "File not found";
         QTest::newRow("series folder missing")
             << QStringList{"analyse", Pattern("pair.tmb"), "--series", dir.filePath("no/s.csv")}
-            << "File not found";
+            << dir.filePath("no/s.csv") + ": File not found";
         QTest::newRow("plot folder missing")
             << QStringList{"analyse", Pattern("pair.tmb"), "--plot", dir.filePath("no/p.png")}
-            << "File not found";
+            << dir.filePath("no/p.png") + ": File not found";
     }
     void errorsExitWithOne() {
         QFETCH(QStringList, arguments);

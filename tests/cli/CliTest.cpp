@@ -126,7 +126,7 @@ class CliTest : public QObject {
         QTest::newRow("folder as file") << QStringList{"step", dir.path()} << "File access denied";
         QTest::newRow("output folder missing")
             << QStringList{"step", Pattern("pair.tmb"), "-o", dir.filePath("no/such/out.tmb")}
-            << "File not found";
+            << dir.filePath("no/such/out.tmb") + ": File not found";
         QTest::newRow("render of a missing file")
             << QStringList{"render", dir.filePath("none.tmb"), "-o", dir.filePath("x.png")}
             << "File not found";
