@@ -1,5 +1,6 @@
 #include "FileIo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <utility>
@@ -621,9 +622,10 @@ void CheckWritable(const std::filesystem::path& path) {
 #endif
     FileStat info;
     if (StatOf(path, info) == 0) {
-        if (!IsRegular(info)) ThrowIoError(IsFolder(info) ? EISDIR : EACCES);
+        // Other kinds of file (FIFOs, devices) are the writer's to judge, as it opens them.
+        if (IsFolder(info)) ThrowIoError(EISDIR);
 #ifndef _WIN32
-        if (::access(path.c_str(), W_OK) != 0) ThrowIoError(LastError());
+        if (IsRegular(info) && ::access(path.c_str(), W_OK) != 0) ThrowIoError(LastError());
 #endif
         return;
     }

@@ -69,8 +69,9 @@ class InputFile {
 void ReplaceFileContents(const std::filesystem::path& path, std::string_view contents);
 
 // Throws the FileError that writing `path` would end with where that can be
-// told without writing anything (a missing or closed folder, a folder or
-// device in its place), so that a command fails before its long work.
+// told without writing or opening anything (a missing or closed folder, a
+// folder in its place, a read-only file), so that a command fails before its
+// long work. FIFOs and devices are left to the writer.
 void CheckWritable(const std::filesystem::path& path);
 
 // The same as ReplaceFileContents, from pieces written one after another, so that a long output

@@ -73,10 +73,7 @@ class OddFilesTest : public QObject {
         QVERIFY2(run.status != Hung, "still running after 20 s");
         QCOMPARE(run.status, 1);
         QVERIFY(run.out.isEmpty());
-        // An output is named: it was refused before the work.
-        const qsizetype o = arguments.indexOf(QStringLiteral("-o"));
-        const QString named = o >= 0 && arguments[o + 1] == odd ? odd + ": " : QString();
-        QCOMPARE(LastLine(run.err), "tambris-cli: " + named + "File access denied");
+        QCOMPARE(LastLine(run.err), QStringLiteral("tambris-cli: File access denied"));
         if (!odd.isEmpty()) {
             struct stat after {};
             QCOMPARE(lstat(QFile::encodeName(odd).constData(), &after), 0);
