@@ -1,5 +1,6 @@
 #include "FileIo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <utility>
@@ -83,6 +84,12 @@ constexpr int StandardOutputNumber = 1;
 bool Truncate(int fd, std::size_t size) {
     return _chsize(fd, static_cast<long>(size)) == 0;
 }
+bool SeekToStart(int fd) {
+    return _lseeki64(fd, 0, SEEK_SET) == 0;
+}
+long long ReadSome(int fd, char* data, std::size_t size) {
+    return _read(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+}
 bool SyncToDisk(int fd) {
     return _commit(fd) == 0;
 }
@@ -145,6 +152,12 @@ constexpr int StandardInputNumber = STDIN_FILENO;
 constexpr int StandardOutputNumber = STDOUT_FILENO;
 bool Truncate(int fd, std::size_t size) {
     return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+}
+bool SeekToStart(int fd) {
+    return ::lseek(fd, 0, SEEK_SET) == 0;
+}
+long long ReadSome(int fd, char* data, std::size_t size) {
+    return ::read(fd, data, size);
 }
 // Pushes the written bytes to the device so that a rename never exposes a
 // file whose contents are still only in memory.
@@ -251,23 +264,33 @@ class ScratchFile {
         }
     }
 
-    // 0, or the error number when no file can be made there.
+    // 0, or the error number when no file can be made there. The name is
+    // short and of its own, so that it fits wherever the target's name fits;
+    // where even that is too long, it is as long as the target's.
     int Create(const std::filesystem::path& target) {
         std::random_device seed;
         std::mt19937_64 random(seed());
+        const std::size_t targetLength = target.filename().native().size();
+        bool shortest = false;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            // Built from the native name: no conversion that could fail on its characters.
-            std::filesystem::path name(".");
-            name += target.filename().native();
-            std::string suffix(1, '.');
-            suffix.append(std::to_string(random() % 1000000000ull)).append(".tmp");
-            name += suffix;
-            path_ = target.parent_path() / name;
+            std::string name = ".tambris-";
+            for (int digit = 0; digit < 8; ++digit) name += "0123456789abcdef"[random() % 16];
+            name += ".tmp";
+            if (shortest) {
+                name = ".";
+                while (name.size() < std::max<std::size_t>(targetLength, 2))
+                    name += "0123456789abcdef"[random() % 16];
+            }
+            path_ = target.parent_path() / std::filesystem::path(name);
             // Exclusive: never reuse a name someone else holds.
             file_.Reset(OpenDescriptor(path_, O_WRONLY | O_CREAT | O_EXCL, NewFileMode));
             if (file_.Get() >= 0) {
                 created_ = true;
                 return 0;
+            }
+            if (errno == ENAMETOOLONG && !shortest) {
+                shortest = true;
+                continue;
             }
             if (errno != EEXIST) return LastError();
         }
@@ -275,11 +298,10 @@ class ScratchFile {
     }
 
     int Get() const { return file_.Get(); }
+    const std::filesystem::path& Path() const { return path_; }
 
-    void Write(std::string_view contents) {
-        WriteAll(file_.Get(), contents);
-        SyncAndClose(file_);
-    }
+    void Write(std::string_view contents) { WriteAll(file_.Get(), contents); }
+    void Finish() { SyncAndClose(file_); }
 
     // 0, or the error number when the target cannot be replaced.
     int MoveOver(const std::filesystem::path& target) {
@@ -298,6 +320,75 @@ class ScratchFile {
     Descriptor file_{-1};
     bool created_ = false;
     bool committed_ = false;
+};
+
+// A file rewritten over its own blocks. Its old bytes are kept, so that a
+// failure part way (a full disk, a size limit) puts them back: rewriting the
+// old length where it lay needs no new space. Only a file we may not read
+// stays partly written.
+class InPlaceFile {
+  public:
+    explicit InPlaceFile(Descriptor file, bool readable) : file_(std::move(file)) {
+        if (!readable) return;
+        char buffer[65536];
+        for (;;) {
+            errno = 0;
+            const long long count = ReadSome(file_.Get(), buffer, sizeof buffer);
+            if (count > 0) {
+                old_.append(buffer, static_cast<std::size_t>(count));
+                continue;
+            }
+            if (count < 0 && errno == EINTR) continue;
+            if (count < 0) ThrowIoError(LastError());
+            break;
+        }
+        errno = 0;
+        if (!SeekToStart(file_.Get())) ThrowIoError(LastError());
+        restorable_ = true;
+    }
+    ~InPlaceFile() {
+        if (!done_) Restore();
+    }
+    InPlaceFile(const InPlaceFile&) = delete;
+    InPlaceFile& operator=(const InPlaceFile&) = delete;
+
+    void Write(std::string_view bytes) {
+        reached_ = written_ + bytes.size();  // as far as a failure part way may have come
+        WriteAll(file_.Get(), bytes);
+        written_ += bytes.size();
+    }
+
+    // The old content is cut off only once the new one is in.
+    void Finish() {
+        reached_ = std::max(reached_, old_.size());
+        errno = 0;
+        if (!Truncate(file_.Get(), written_)) ThrowIoError(LastError());
+        SyncAndClose(file_);
+        done_ = true;
+    }
+
+  private:
+    // Only the bytes that may have changed are written back: under a file
+    // size limit the old file may be longer than what may be written now.
+    void Restore() noexcept {
+        if (reached_ == 0 || !restorable_ || file_.Get() < 0) return;
+        try {
+            errno = 0;
+            if (!SeekToStart(file_.Get())) return;
+            WriteAll(file_.Get(), std::string_view(old_).substr(0, reached_));
+            Truncate(file_.Get(), old_.size());
+            SyncToDisk(file_.Get());
+        } catch (const FileError&) {
+            // Nothing more to try: the error that led here is the one reported.
+        }
+    }
+
+    Descriptor file_;
+    std::string old_;
+    std::size_t written_ = 0;
+    std::size_t reached_ = 0;
+    bool restorable_ = false;
+    bool done_ = false;
 };
 
 bool MayNotChangeFolder(int error) {
@@ -342,27 +433,157 @@ bool IsNullDevice(const std::filesystem::path& path) {
 }
 #endif
 
-// The regular file `info` describes, open for writing without waiting.
+// The regular file `info` describes, open for writing without waiting, and
+// for reading where we may (to put its old bytes back after a failure).
 // Opening it is what tells us we may change it: a read-only file stays
 // refused, as overwriting it in place would be.
-Descriptor OpenForWriting(const std::filesystem::path& path, const FileStat& info) {
-    Descriptor file(OpenDescriptor(path, O_WRONLY | NoWaiting));
-    if (file.Get() < 0) ThrowIoError(LastError());
-    FileStat opened;
-    if (StatOf(file.Get(), opened) != 0) ThrowIoError(LastError());
-    if (!IsRegular(opened) || !SameFile(opened, info)) ThrowIoError(EACCES);  // swapped meanwhile
-    ClearNoWaiting(file.Get());
-    return file;
+struct WritableFile {
+    Descriptor file;
+    bool readable;
+};
+
+WritableFile OpenForWriting(const std::filesystem::path& path, const FileStat& info) {
+    WritableFile opened{Descriptor(OpenDescriptor(path, O_RDWR | NoWaiting)), true};
+    if (opened.file.Get() < 0 && (errno == EACCES || errno == EPERM)) {
+        opened.file.Reset(OpenDescriptor(path, O_WRONLY | NoWaiting));
+        opened.readable = false;
+    }
+    if (opened.file.Get() < 0) ThrowIoError(LastError());
+    FileStat now;
+    if (StatOf(opened.file.Get(), now) != 0) ThrowIoError(LastError());
+    if (!IsRegular(now) || !SameFile(now, info)) ThrowIoError(EACCES);  // swapped meanwhile
+    ClearNoWaiting(opened.file.Get());
+    return opened;
 }
 
-void WriteNewFile(const std::filesystem::path& target, std::string_view contents) {
-    ScratchFile scratch;
-    if (const int error = scratch.Create(target)) ThrowIoError(error);
-    scratch.Write(contents);
-    if (const int error = scratch.MoveOver(target)) ThrowIoError(error);
+// The folder where a new file of that name would be made.
+std::filesystem::path FolderOf(const std::filesystem::path& target) {
+    const std::filesystem::path folder = target.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
 }
+
+constexpr std::size_t WriteBufferSize = 1 << 16;
 
 }  // namespace
+
+struct FileWriter::Target {
+    bool sink = false;  // the null device: nothing is written
+    int stream = -1;    // a standard stream that the name stands for
+    std::filesystem::path path, final;
+    FileStat info{};
+    bool newFile = false;
+    std::unique_ptr<ScratchFile> scratch;  // the new content, moved over the old at the end
+    Descriptor original{-1};               // kept open until then
+    std::unique_ptr<InPlaceFile> inPlace;  // or the old file, rewritten over itself
+    std::string buffer;
+    bool failed = false;
+};
+
+FileWriter::FileWriter(const std::filesystem::path& path) : target_(std::make_unique<Target>()) {
+    Target& t = *target_;
+    t.path = path;
+#ifndef _WIN32
+    if ((t.sink = IsNullDevice(path))) return;
+    if ((t.stream = StandardStreamNamed(path)) >= 0) return;
+#endif
+    if (StatOf(path, t.info) != 0) {
+        if (errno != ENOENT) ThrowIoError(LastError());
+        t.final = FinalTarget(path);  // a dangling link makes its target
+        t.newFile = true;
+        t.scratch = std::make_unique<ScratchFile>();
+        if (const int error = t.scratch->Create(t.final)) ThrowIoError(error);
+        return;
+    }
+    // Decided before anything is opened: opening a device or FIFO can wait or act.
+    if (!IsRegular(t.info)) ThrowIoError(IsFolder(t.info) ? EISDIR : EACCES);
+
+    WritableFile opened = OpenForWriting(path, t.info);  // checked to be the file `info` describes
+
+    // Replaced as a whole where we can: a failure part way then leaves the old
+    // file as it was.
+    t.final = FinalTarget(path);
+    FileStat named;
+    if (LinkCount(t.final, t.info) == 1 && StatOf(t.final, named) == 0 &&
+        SameFile(named, t.info)) {
+        auto scratch = std::make_unique<ScratchFile>();
+        const int created = scratch->Create(t.final);
+        if (created != 0 && !MayNotChangeFolder(created)) ThrowIoError(created);
+        if (created == 0) {
+            CopyAttributes(opened.file.Get(), scratch->Get(), t.info);
+            t.scratch = std::move(scratch);
+            t.original = std::move(opened.file);
+            return;
+        }
+    }
+
+    // Otherwise in place, as careful editors do: a rename would split a file
+    // with several names (hard links) from the others, and in a folder that
+    // may not be changed (or whose sticky bit keeps other users' names) no
+    // new file can take its place, yet the file itself may be written.
+    t.inPlace = std::make_unique<InPlaceFile>(std::move(opened.file), opened.readable);
+}
+
+FileWriter::FileWriter(StandardOutput) : target_(std::make_unique<Target>()) {
+    target_->stream = StandardOutputNumber;
+#ifdef _WIN32
+    _setmode(StandardOutputNumber, _O_BINARY);  // keep CR LF as written
+#endif
+}
+
+FileWriter::~FileWriter() = default;
+
+void FileWriter::Write(std::string_view bytes) {
+    Target& t = *target_;
+    if (t.failed) ThrowIoError(EIO);
+    t.buffer.append(bytes);
+    if (t.buffer.size() >= WriteBufferSize) Flush();
+}
+
+void FileWriter::Flush() {
+    Target& t = *target_;
+    if (t.sink) {
+        t.buffer.clear();
+        return;
+    }
+    t.failed = true;  // until the bytes are out
+    if (t.stream >= 0) {
+        if (t.stream == 1) std::fflush(stdout);
+        WriteAll(t.stream, t.buffer);
+    } else if (t.scratch) {
+        t.scratch->Write(t.buffer);
+    } else {
+        t.inPlace->Write(t.buffer);
+    }
+    t.buffer.clear();
+    t.failed = false;
+}
+
+void FileWriter::Commit() {
+    Target& t = *target_;
+    if (t.failed) ThrowIoError(EIO);
+    Flush();
+    t.failed = true;
+    if (t.inPlace) {
+        t.inPlace->Finish();
+    } else if (t.scratch) {
+        t.scratch->Finish();
+        t.original.Reset(-1);  // Windows renames nothing over an open file
+        const int moved = t.scratch->MoveOver(t.final);
+        if (moved != 0) {
+            if (t.newFile || !MayNotChangeFolder(moved)) ThrowIoError(moved);
+            // A name we may not replace (another user's, in a sticky folder):
+            // the new content goes in place, from the scratch file.
+            WritableFile opened = OpenForWriting(t.path, t.info);
+            InPlaceFile file(std::move(opened.file), opened.readable);
+            InputFile from(t.scratch->Path());
+            unsigned char chunk[WriteBufferSize];
+            for (std::size_t count; (count = from.Read(chunk, sizeof chunk)) > 0;)
+                file.Write(std::string_view(reinterpret_cast<const char*>(chunk), count));
+            file.Finish();
+        }
+    }
+    t.failed = false;
+}
 
 std::string IoErrorText(int errorNumber) {
     switch (errorNumber) {
@@ -386,8 +607,35 @@ std::string IoErrorText(int errorNumber) {
         case ENAMETOOLONG:
         case EINVAL:
             return "Invalid filename";
-        default:
-            return "I/O error " + std::to_string(errorNumber);
+        // The rest in plain words of our own, the same on every system.
+        case EBADF:  // as a standard stream that was closed before we started
+            return "File not open";
+        case ENOTDIR:
+            return "Not a folder";
+        case ELOOP:
+            return "Too many levels of symbolic links";
+        case EPIPE:
+            return "Broken pipe: nothing reads the output";
+        case EIO:
+            return "Input/output error";
+        case EEXIST:
+            return "File exists";
+        case EBUSY:
+        case ETXTBSY:
+            return "File busy";
+        case EAGAIN:
+            return "Resource temporarily unavailable";
+        case EXDEV:
+            return "Not on the same device";
+        case EOVERFLOW:
+            return "File too large";
+        default: {
+            // The system's own words, where it has any.
+            const std::string text = std::generic_category().message(errorNumber);
+            return text.empty() || text.rfind("Unknown", 0) == 0
+                       ? "I/O error " + std::to_string(errorNumber)
+                       : text;
+        }
     }
 }
 
@@ -485,55 +733,33 @@ void WriteStandardOutput(std::string_view bytes) {
     WriteAll(StandardOutputNumber, bytes);
 }
 
-void ReplaceFileContents(const std::filesystem::path& path, std::string_view contents) {
+void CheckWritable(const std::filesystem::path& path) {
 #ifndef _WIN32
-    if (IsNullDevice(path)) return;
-    if (const int stream = StandardStreamNamed(path); stream >= 0) {
-        if (stream == STDOUT_FILENO) std::fflush(stdout);
-        WriteAll(stream, contents);
-        return;
-    }
+    if (StandardStreamNamed(path) >= 0) return;
 #endif
     FileStat info;
-    if (StatOf(path, info) != 0) {
-        if (errno != ENOENT) ThrowIoError(LastError());
-        WriteNewFile(FinalTarget(path), contents);  // a dangling link makes its target
+    if (StatOf(path, info) == 0) {
+        // Other kinds of file (FIFOs, devices) are the writer's to judge, as it opens them.
+        if (IsFolder(info)) ThrowIoError(EISDIR);
+#ifndef _WIN32
+        if (IsRegular(info) && ::access(path.c_str(), W_OK) != 0) ThrowIoError(LastError());
+#endif
         return;
     }
-    // Decided before anything is opened: opening a device or FIFO can wait or act.
-    if (!IsRegular(info)) ThrowIoError(IsFolder(info) ? EISDIR : EACCES);
+    if (errno != ENOENT) ThrowIoError(LastError());
+    const std::filesystem::path folder = FolderOf(FinalTarget(path));
+    FileStat folderInfo;
+    if (StatOf(folder, folderInfo) != 0) ThrowIoError(LastError());
+    if (!IsFolder(folderInfo)) ThrowIoError(ENOTDIR);
+#ifndef _WIN32
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) ThrowIoError(LastError());
+#endif
+}
 
-    Descriptor file = OpenForWriting(path, info);  // checked to be the file `info` describes
-
-    // Replaced as a whole where we can: a failure part way then leaves the old
-    // file as it was.
-    const std::filesystem::path target = FinalTarget(path);
-    FileStat named;
-    if (LinkCount(target, info) == 1 && StatOf(target, named) == 0 && SameFile(named, info)) {
-        ScratchFile scratch;
-        const int created = scratch.Create(target);
-        if (created != 0 && !MayNotChangeFolder(created)) ThrowIoError(created);
-        if (created == 0) {
-            CopyAttributes(file.Get(), scratch.Get(), info);
-            scratch.Write(contents);
-            file.Reset(-1);  // Windows renames nothing over an open file
-            const int moved = scratch.MoveOver(target);
-            if (moved == 0) return;
-            if (!MayNotChangeFolder(moved)) ThrowIoError(moved);
-            file = OpenForWriting(path, info);
-        }
-    }
-
-    // Otherwise in place, as careful editors do: a rename would split a file
-    // with several names (hard links) from the others, and in a folder that
-    // may not be changed (or whose sticky bit keeps other users' names) no
-    // new file can take its place, yet the file itself may be written. The
-    // cost is that a failure part way leaves it partly written. The old
-    // content is cut off only once the new one is in.
-    WriteAll(file.Get(), contents);
-    errno = 0;
-    if (!Truncate(file.Get(), contents.size())) ThrowIoError(LastError());
-    SyncAndClose(file);
+void ReplaceFileContents(const std::filesystem::path& path, std::string_view contents) {
+    FileWriter writer(path);
+    writer.Write(contents);
+    writer.Commit();
 }
 
 }  // namespace life

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,8 +28,12 @@ class FileError : public std::runtime_error {
 
 inline constexpr const char* InvalidNumericInputText = "Invalid numeric input";
 
-// The text for a system error number: "File not found", "File access denied",
-// "Too many open files", "Disk full", "Invalid filename", or "I/O error N".
+// The one table from system error numbers to what the user reads, for the
+// window and every command: "File not found", "File access denied", "Too many
+// open files", "Disk full" (a full disk, a quota or a size limit), "Invalid
+// filename", and plain words for the rest ("File not open" for a closed
+// stream, "Too many levels of symbolic links", ...); "I/O error N" only for a
+// number the system has no words for.
 std::string IoErrorText(int errorNumber);
 
 // The same for an error code of any category (std::filesystem reports the
@@ -43,8 +48,9 @@ inline constexpr const char* StreamTooLargeText = "Stream too large (more than 6
 // Whether an input may be a stream as well as a regular file.
 enum class StreamInput { Refused, Accepted };
 
-// This process's standard input, as a constructor argument.
+// This process's standard input or output, as a constructor argument.
 struct StandardInput {};
+struct StandardOutput {};
 
 // A regular file, or a stream, open for reading; closed when destroyed. A
 // stream set not to wait (O_NONBLOCK) is waited on all the same.
@@ -85,15 +91,46 @@ void WriteStandardOutput(std::string_view bytes);
 // Makes `contents` the whole content of the file that `path` names, deciding
 // from what is there before touching it, and never waiting on it:
 // - nothing: a new file (a dangling symbolic link: its target);
-// - a regular file: replaced through a temporary file in its folder, so that
-//   a failure leaves it as it was, keeping its mode, access list and, where
+// - a regular file: replaced through a temporary file in its folder (a short
+//   name of its own, so that any name that fits can be saved), so that a
+//   failure leaves it as it was, keeping its mode, access list and, where
 //   permitted, its owner and group; a file with other names (hard links), or
-//   one in a folder that may not be changed, is rewritten in place instead;
+//   one in a folder that may not be changed, is rewritten in place instead,
+//   and a failure part way puts its old bytes back;
 // - this process's own standard output or error (as "/dev/stdout"): written
 //   to that stream;
 // - the null device ("/dev/null"): nothing written, never an error;
 // - anything else (a folder, FIFO, device or socket): refused, untouched.
 // Symbolic links are followed. Throws FileError.
 void ReplaceFileContents(const std::filesystem::path& path, std::string_view contents);
+
+// Throws the FileError that writing `path` would end with where that can be
+// told without writing or opening anything (a missing or closed folder, a
+// folder in its place, a read-only file), so that a command fails before its
+// long work. FIFOs and devices are left to the writer.
+void CheckWritable(const std::filesystem::path& path);
+
+// The same as ReplaceFileContents, from pieces written one after another, so that a long output
+// need not be held whole: the writer decides and opens at once (a missing
+// folder fails there), and nothing replaces the old content before Commit().
+// Destroyed without Commit(), it leaves the file as it was. Throws FileError.
+class FileWriter {
+  public:
+    explicit FileWriter(const std::filesystem::path& path);
+    // This process's standard output, whatever it is.
+    explicit FileWriter(StandardOutput);
+    ~FileWriter();
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+
+    void Write(std::string_view bytes);
+    void Commit();
+
+  private:
+    void Flush();
+
+    struct Target;
+    std::unique_ptr<Target> target_;
+};
 
 }  // namespace life

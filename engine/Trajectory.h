@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "RowBits.h"
 
@@ -65,6 +66,19 @@ class CycleWatch {
 // is then at most about four times the generations up to the repeat. Memory
 // is a few states, whatever `generations`.
 void FastForwardRows(RowBits& bits, std::uint64_t generations, const RuleTable& rules);
+
+// Where a long advance has come, for a progress report.
+struct AdvanceProgress {
+    std::uint64_t done = 0;  // steps made so far
+    std::uint64_t left = 0;  // steps still to make: all the rest until a repeat is found
+    bool repeated = false;   // a repeat was found: `left` is then at most one period
+};
+
+// The same, telling `report` about every 2^16 steps where it has come; a
+// `report` that returns false stops the advance, leaving `bits` as they
+// were, and the call returns false.
+bool FastForwardRows(RowBits& bits, std::uint64_t generations, const RuleTable& rules,
+                     const std::function<bool(const AdvanceProgress&)>& report);
 
 // The same by plain stepping, for comparison.
 void StepRowsRepeatedly(RowBits& bits, std::uint64_t generations, const RuleTable& rules);

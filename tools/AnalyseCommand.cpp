@@ -1,6 +1,6 @@
 // analyse FILE | --nth K [--max G] [--json] [--series OUT.csv] [--plot OUT.png]:
 // what becomes of a field, as "key: value" lines or one JSON object.
-#include <iostream>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -8,6 +8,7 @@
 #include "Drawing.h"
 #include "FieldSource.h"
 #include "NameEscapes.h"
+#include "OutputChecks.h"
 #include "PatternIo.h"
 
 namespace cli {
@@ -63,33 +64,47 @@ std::string JsonText(nlohmann::ordered_json report) {
 int Analyse(const ParsedCommand& cmd) {
     const std::uint64_t max = cmd.Number("--max", DefaultMaxGenerations, 1, MostMaxGenerations);
     const bool json = cmd.Option("--json").has_value();
-    if (cmd.Option("--series") == StandardStreamName && cmd.Option("--plot") == StandardStreamName)
+    const auto series = cmd.Option("--series");
+    const auto plotFile = cmd.Option("--plot");
+    CheckOutputs(cmd.arguments, {{series, "CSV table"}, {plotFile, "PNG picture"}});
+    if (series == StandardStreamName && plotFile == StandardStreamName)
         throw UsageError{"--series and --plot cannot both go to standard output",
                          CommandUsage(*cmd.command)};
     const SourceField source = LoadSourceField(cmd);
     const life::FieldAnalysis a = life::AnalyseField(source.field, source.rules, max);
 
-    const auto series = cmd.Option("--series");
-    const auto plotFile = cmd.Option("--plot");
     if (series || plotFile) {
         // Up to the end of the first cycle, or G when nothing repeats.
         const std::uint64_t last = a.period ? a.generation + a.period : max;
-        std::string csv = "generation,live,born,died\n";
+        // The table goes out as it is made: its memory stays the same whatever G.
+        std::optional<life::FileWriter> csv;
+        if (series) {
+            if (*series == StandardStreamName)
+                csv.emplace(life::StandardOutput{});
+            else
+                csv.emplace(FsPath(*series));
+            csv->Write("generation,live,born,died\n");
+        }
         PopulationPlot plot;
         plot.title = source.source + ", rules " + RulesText(source.rules) + ": " +
                      life::VerdictName(a.verdict);
         if (a.period) plot.cycleStart = a.generation, plot.period = a.period;
+        std::string line;
         life::TraceGenerations(
             source.field, source.rules, last, [&](const life::GenerationCounts& c) {
-                if (series)
-                    csv += std::to_string(c.generation) + ',' + std::to_string(c.live) + ',' +
-                           std::to_string(c.born) + ',' + std::to_string(c.died) + '\n';
+                if (csv) {
+                    line.assign(std::to_string(c.generation)).append(1, ',');
+                    line.append(std::to_string(c.live)).append(1, ',');
+                    line.append(std::to_string(c.born)).append(1, ',');
+                    line.append(std::to_string(c.died)).append(1, '\n');
+                    csv->Write(line);
+                }
                 if (plotFile) {
                     plot.generations.push_back(c.generation);
                     plot.live.push_back(c.live);
                 }
             });
-        if (series) WriteFile(*series, csv);
+        if (csv) csv->Commit();
         if (plotFile) WriteFile(*plotFile, LoadDrawing().populationPlot(plot));
     }
 

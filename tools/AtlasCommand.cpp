@@ -3,6 +3,7 @@
 // One field under every rule of the rules dialog: a contact sheet and a table.
 #include <atomic>
 #include <charconv>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -11,7 +12,9 @@
 #include "Commands.h"
 #include "Drawing.h"
 #include "FieldSource.h"
+#include "OutputChecks.h"
 #include "PatternIo.h"
+#include "WorkerThreads.h"
 
 namespace cli {
 namespace {
@@ -19,10 +22,18 @@ namespace {
 constexpr std::uint64_t DefaultMaxGenerations = 100'000;
 constexpr std::uint64_t MostMaxGenerations = 1'000'000'000'000;
 
+// A row carries what its tile needs (the field at g), so that a merge draws
+// without stepping, and what the field is (its cells and rules), so that
+// shards of one field merge whatever its name was spelled like.
 const char* const CsvHeader =
     "min,max,born,golly_rule,verdict,g,p,population_at_g,population_least,population_greatest,"
+    "own_rules,source,max_generations,start_field,start_rules,field_at_g";
+constexpr std::size_t CsvColumns = 16;
+
+// The header of the tables before the field at g was in them.
+const char* const OlderCsvHeader =
+    "min,max,born,golly_rule,verdict,g,p,population_at_g,population_least,population_greatest,"
     "own_rules,source,max_generations,start_field";
-constexpr std::size_t CsvColumns = 14;
 
 struct Entry {
     int index = -1;  // in AtlasRules()
@@ -36,6 +47,7 @@ struct Run {
     std::uint64_t maxGenerations = 0;
     life::TCellField start;
     int ownRules = -1;  // the tile of the field's own rules, if in range
+    life::RuleValues startRules;
 };
 
 // Calls work(i) for i in [0, count) on `threads` threads.
@@ -44,10 +56,7 @@ void ParallelFor(int count, int threads, const std::function<void(int)>& work) {
     const auto loop = [&] {
         for (int i = next++; i < count; i = next++) work(i);
     };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < std::min(threads, count); ++t) pool.emplace_back(loop);
-    loop();
-    for (std::thread& thread : pool) thread.join();
+    RunOnThreads(std::min(threads, count), loop);
 }
 
 // The start field, four cells to a hex digit in storage order.
@@ -90,8 +99,8 @@ std::string RulesText(const life::RuleValues& r) {
 
 std::string Table(const Run& run, const std::vector<Entry>& entries) {
     std::string csv = std::string(CsvHeader) + "\n";
-    const std::string shared =
-        Quoted(run.source) + "," + std::to_string(run.maxGenerations) + "," + FieldHex(run.start);
+    const std::string shared = Quoted(run.source) + "," + std::to_string(run.maxGenerations) +
+                               "," + FieldHex(run.start) + "," + RulesText(run.startRules);
     for (const Entry& e : entries) {
         const life::RuleValues& r = AtlasRules()[e.index];
         const life::FieldAnalysis& a = e.analysis;
@@ -101,7 +110,8 @@ std::string Table(const Run& run, const std::vector<Entry>& entries) {
                (a.period ? std::to_string(a.period) : std::string()) + "," +
                std::to_string(a.populationAtGeneration) + "," + std::to_string(a.leastPopulation) +
                "," + std::to_string(a.greatestPopulation) + "," +
-               (e.index == run.ownRules ? "1" : "0") + "," + shared + "\n";
+               (e.index == run.ownRules ? "1" : "0") + "," + shared + "," +
+               FieldHex(e.reached) + "\n";
     }
     return csv;
 }
@@ -148,7 +158,48 @@ life::Verdict VerdictOf(const std::string& name, bool& ok) {
     return life::Verdict::NoRepeat;
 }
 
-// Reads one shard's table into `run` (checked against what came before) and `entries`.
+bool RulesFromText(const std::string& text, life::RuleValues& rules) {
+    std::istringstream in(text);
+    std::string rest;
+    return in >> rules.continueLifeMin >> rules.continueLifeMax >> rules.bornCount &&
+           !(in >> rest) && RulesText(rules) == text;
+}
+
+// Why a row's figures cannot all be true, or empty when they can.
+std::string RowFault(const life::FieldAnalysis& a, const life::TCellField& reached) {
+    const std::string g = "g = " + std::to_string(a.generation);
+    if (a.generation > a.maxGenerations)
+        return g + " is beyond G = " + std::to_string(a.maxGenerations);
+    if (life::LiveCellCount(reached) != a.populationAtGeneration)
+        return "the field at g has " + std::to_string(life::LiveCellCount(reached)) +
+               " live cells, not " + std::to_string(a.populationAtGeneration);
+    const std::string p = a.period ? "p = " + std::to_string(a.period) : "no p";
+    const auto doesNotGo = [&] {
+        return "'" + life::VerdictName(a.verdict) + "' does not go with " + g + ", " + p +
+               " and population " + std::to_string(a.populationAtGeneration);
+    };
+    switch (a.verdict) {
+        case life::Verdict::DiesOut:
+            if (a.period != 1 || a.populationAtGeneration != 0) return doesNotGo();
+            break;
+        case life::Verdict::Freezes:
+            if (a.period != 1 || a.populationAtGeneration == 0) return doesNotGo();
+            break;
+        case life::Verdict::Cycles:
+            if (a.period < 2 || a.period > a.maxGenerations - a.generation) return doesNotGo();
+            break;
+        case life::Verdict::NoRepeat:
+            if (a.period != 0 || a.generation != a.maxGenerations) return doesNotGo();
+            break;
+    }
+    if (a.leastPopulation > a.populationAtGeneration ||
+        a.populationAtGeneration > a.greatestPopulation)
+        return "the population at g lies outside its least and greatest";
+    return {};
+}
+
+// Reads one shard's table into `run` (checked against what came before) and
+// `entries`, refusing any row whose figures do not fit, by file and line.
 void ReadTable(const std::string& path, bool first, Run& run, std::vector<Entry>& entries) {
     life::InputFile file(FsPath(path));
     std::string text;
@@ -159,35 +210,51 @@ void ReadTable(const std::string& path, bool first, Run& run, std::vector<Entry>
     const auto bad = [&](const std::string& why) {
         return life::FileError(path + ": not an atlas table (" + why + ")");
     };
+    if (!rows.empty() && text.compare(0, std::strlen(OlderCsvHeader), OlderCsvHeader) == 0 &&
+        rows[0].size() == 14)
+        throw life::FileError(path +
+                              ": a table of an older tambris-cli, without the fields at g; "
+                              "run its shard again");
     if (rows.empty() || rows[0].size() != CsvColumns) throw bad("no header");
     for (std::size_t line = 1; line < rows.size(); ++line) {
         const auto& row = rows[line];
-        const std::string where = "line " + std::to_string(line + 1);
-        if (row.size() != CsvColumns) throw bad(where);
-        life::RuleValues rules;
+        const std::string where = path + ": line " + std::to_string(line + 1) + ": ";
+        if (row.size() != CsvColumns) throw bad("line " + std::to_string(line + 1));
+        life::RuleValues rules, startRules;
         Entry e;
         life::FieldAnalysis& a = e.analysis;
         bool ok = Number(row[0], rules.continueLifeMin) && Number(row[1], rules.continueLifeMax) &&
                   Number(row[2], rules.bornCount) && Number(row[5], a.generation) &&
                   (row[6].empty() || Number(row[6], a.period)) &&
                   Number(row[7], a.populationAtGeneration) && Number(row[8], a.leastPopulation) &&
-                  Number(row[9], a.greatestPopulation) && Number(row[12], a.maxGenerations);
+                  Number(row[9], a.greatestPopulation) && Number(row[12], a.maxGenerations) &&
+                  (row[10] == "0" || row[10] == "1");
         a.verdict = VerdictOf(row[4], ok);
         life::TCellField start;
-        if (!ok || !FieldFromHex(row[13], start)) throw bad(where);
+        if (!ok || !FieldFromHex(row[13], start) || !RulesFromText(row[14], startRules) ||
+            !FieldFromHex(row[15], e.reached))
+            throw bad("line " + std::to_string(line + 1));
         e.index = AtlasRuleIndex(rules);
-        if (e.index < 0 || !(AtlasRules()[e.index] == rules)) throw bad(where + ": no such rule");
+        if (e.index < 0 || !(AtlasRules()[e.index] == rules))
+            throw life::FileError(where + "no such rule in the atlas");
+        if (const std::string fault = RowFault(a, e.reached); !fault.empty())
+            throw life::FileError(where + fault);
+        if ((row[10] == "1") != (e.index == AtlasRuleIndex(startRules)))
+            throw life::FileError(where + "own_rules does not go with the start rules " +
+                                  row[14]);
         if (first && entries.empty()) {
             run.source = row[11];
             run.maxGenerations = a.maxGenerations;
             run.start = start;
-        } else if (!(start == run.start) || row[11] != run.source) {
-            throw life::FileError(path + ": a table of another field than " + run.source);
+            run.startRules = startRules;
+            run.ownRules = AtlasRuleIndex(startRules);
+        } else if (!(start == run.start) || !(startRules == run.startRules)) {
+            throw life::FileError(where + "a table of another field or other rules than " +
+                                  run.source);
         } else if (a.maxGenerations != run.maxGenerations) {
-            throw life::FileError(path + ": a table for G = " + std::to_string(a.maxGenerations) +
+            throw life::FileError(where + "a table for G = " + std::to_string(a.maxGenerations) +
                                   ", not " + std::to_string(run.maxGenerations));
         }
-        if (row[10] == "1") run.ownRules = e.index;
         entries.push_back(e);
     }
 }
@@ -239,6 +306,7 @@ int Merge(const ParsedCommand& cmd, const std::optional<std::string>& out, int t
             throw UsageError{std::string(option) + " does not go with --merge",
                              CommandUsage(*cmd.command)};
     if (!out) throw UsageError{"--merge needs -o OUT.png", CommandUsage(*cmd.command)};
+    CheckOutputs(cmd.arguments, {{out, "PNG picture"}});
     Run run;
     std::vector<Entry> read;
     for (std::size_t i = 0; i < cmd.arguments.size(); ++i)
@@ -253,11 +321,6 @@ int Merge(const ParsedCommand& cmd, const std::optional<std::string>& out, int t
     if (read.size() != entries.size())
         throw life::FileError("the tables hold " + std::to_string(read.size()) + " of the " +
                               std::to_string(AtlasRuleCount) + " rules");
-    ParallelFor(AtlasRuleCount, threads, [&](int i) {
-        entries[i].reached = run.start;
-        life::AdvanceGenerations(entries[i].reached, entries[i].analysis.generation,
-                                 AtlasRules()[i]);
-    });
     WriteFile(*out, SheetPng(run, entries, threads));
     return 0;
 }
@@ -290,19 +353,25 @@ int Atlas(const ParsedCommand& cmd) {
     }
     const std::uint64_t max = cmd.Number("--max", DefaultMaxGenerations, 1, MostMaxGenerations);
 
+    CheckOutputs(cmd.arguments, {{out, "PNG picture"}, {cmd.Option("--csv"), "CSV table"}});
     const SourceField source = LoadSourceField(cmd);
-    Run run{source.source, max, source.field, AtlasRuleIndex(source.rules)};
+    Run run{source.source, max, source.field, AtlasRuleIndex(source.rules), source.rules};
     std::vector<Entry> entries;
     for (int i = shard; i < AtlasRuleCount; i += shards) entries.push_back({i, {}, {}});
     // Qt's libraries load while the rules run; a failure shows when drawing.
     std::thread loading;
-    if (out)
-        loading = std::thread([] {
-            try {
-                LoadDrawing();
-            } catch (const std::exception&) {
-            }
-        });
+    if (out) {
+        try {
+            loading = std::thread([] {
+                try {
+                    LoadDrawing();
+                } catch (const std::exception&) {
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to spare: the libraries load when drawing.
+        }
+    }
     ParallelFor(static_cast<int>(entries.size()), threads, [&](int k) {
         Entry& e = entries[k];
         e.analysis = life::AnalyseField(run.start, AtlasRules()[e.index], max, &e.reached);

@@ -6,18 +6,19 @@
 #include <QChartView>
 #include <QLineSeries>
 #include <QPainter>
+#include <QThread>
 #include <QValueAxis>
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 
 #include "AtlasLayout.h"
 #include "Drawing.h"
 #include "FieldPicture.h"
 #include "GifAnimation.h"
 #include "PlotTicks.h"
+#include "WorkerThreads.h"
 
 namespace cli {
 namespace {
@@ -81,10 +82,26 @@ QLineSeries* Curve(const PopulationPlot& plot, std::size_t first, std::size_t la
     return series;
 }
 
+// Qt fills and scales large pictures on a pool of threads of its own and
+// waits for them; a pool thread that could not be started never comes, and
+// the wait would never end. So drawing that large asks first whether the
+// pool's threads can be had, and says so when they cannot. Returns how many
+// more than the pool's can be had too, up to `more`.
+int ThreadsBesidesQtsPool(int more) {
+    const int pool = std::max(1, QThread::idealThreadCount());
+    const int available = ThreadsAvailable(pool + more);
+    if (available < pool)
+        throw std::runtime_error(
+            "cannot draw: Qt draws on " + std::to_string(pool) +
+            " threads of its own, and no more can be started (a process limit?)");
+    return available - pool;
+}
+
 std::string PopulationChart(const PopulationPlot& plot) {
     if (plot.generations.empty() || plot.generations.size() != plot.live.size())
         throw std::runtime_error("nothing to plot");
     const auto app = OffscreenApplication<QApplication>();
+    ThreadsBesidesQtsPool(0);
     auto* chart = new QChart;
     chart->setTitle(QString::fromStdString(plot.title));
     chart->setAnimationOptions(QChart::NoAnimation);
@@ -145,6 +162,8 @@ QRect ToQRect(const atlas::Rect& r) {
 
 std::string Sheet(const AtlasSheet& sheet) {
     const auto app = OffscreenApplication<QGuiApplication>();
+    // The work goes on with the threads to be had, this one at least.
+    const int threads = 1 + ThreadsBesidesQtsPool(std::max(1, sheet.threads) - 1);
     const fieldpicture::LiveCellPainter painter(fieldpicture::MakeEmptyGrid());
     const int count = static_cast<int>(sheet.tiles.size());
 
@@ -158,10 +177,7 @@ std::string Sheet(const AtlasSheet& sheet) {
                                    Qt::SmoothTransformation)
                            .convertToFormat(QImage::Format_RGB32);
     };
-    std::vector<std::thread> threads;
-    for (int t = 1; t < std::max(1, sheet.threads); ++t) threads.emplace_back(work);
-    work();
-    for (std::thread& thread : threads) thread.join();
+    RunOnThreads(threads, work);
 
     QImage image(atlas::SheetWidth(), atlas::SheetHeight(count), QImage::Format_RGB32);
     image.fill(QColor(0xF4, 0xF4, 0xF0));

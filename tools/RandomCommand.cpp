@@ -1,6 +1,7 @@
 // random [--nth K] [-o OUT]: the K-th random field made after start.
 #include "Commands.h"
 #include "FieldSource.h"
+#include "OutputChecks.h"
 #include "PatternIo.h"
 
 namespace cli {
@@ -8,6 +9,7 @@ namespace {
 
 int Random(const ParsedCommand& cmd) {
     const std::uint64_t nth = cmd.Number("--nth", 1, 1, MaxRandomField);
+    CheckOutputs({}, {{cmd.Option("-o"), ""}});
     const life::TCellField field = NthRandomField(nth);
     life::ContinueLifeMin = life::DefaultContinueLifeMin;
     life::ContinueLifeMax = life::DefaultContinueLifeMax;

@@ -1,12 +1,15 @@
 // render FILE -o OUT.png: the window's picture of a pattern file.
 #include "Commands.h"
 #include "Drawing.h"
+#include "OutputChecks.h"
 #include "PatternIo.h"
 
 namespace cli {
 namespace {
 
 int Render(const ParsedCommand& cmd) {
+    const auto out = cmd.Option("-o");
+    CheckOutputs({cmd.arguments[0]}, {{out, "PNG picture"}});
     life::TCellField field;
     LoadPattern(field, cmd.arguments[0]);
     WriteFile(*cmd.Option("-o"), LoadDrawing().fieldPicture(field));

@@ -1,6 +1,12 @@
 // step FILE [-n N] [-o OUT]: advance a pattern file.
+#include <iostream>
+
 #include "Commands.h"
+#include "OutputChecks.h"
 #include "PatternIo.h"
+#include "ProgressLine.h"
+#include "RowBits.h"
+#include "Trajectory.h"
 
 namespace cli {
 namespace {
@@ -8,12 +14,30 @@ namespace {
 // Any number costs no more than the generations up to the first repeat.
 constexpr std::uint64_t MaxGenerations = 1'000'000'000'000'000'000;
 
+// The exit status after Ctrl+C, as shells give a process that SIGINT ended.
+constexpr int Interrupted = 130;
+
 int Step(const ParsedCommand& cmd) {
     const std::uint64_t generations = cmd.Number("-n", 1, 0, MaxGenerations);
+    const auto out = cmd.Option("-o");
+    CheckOutputs({cmd.arguments[0]}, {{out, ""}});  // the pattern may replace its own file
     life::TCellField field;
     LoadPattern(field, cmd.arguments[0]);
-    life::AdvanceGenerations(field, generations);
-    WritePattern(field, cmd.Option("-o"));
+    if (generations > 0) {
+        life::RowBits bits;
+        life::PackRows(field, bits);
+        ProgressLine progress;
+        const bool done = life::FastForwardRows(
+            bits, generations, life::MakeRuleTable(life::CurrentRules()),
+            [&](const life::AdvanceProgress& p) { return progress.Show(p, generations); });
+        progress.Clear();
+        if (!done) {
+            std::cerr << "tambris-cli: stopped by Ctrl+C; nothing written\n";
+            return Interrupted;
+        }
+        life::UnpackRows(bits, field);
+    }
+    WritePattern(field, out);
     return 0;
 }
 
@@ -23,7 +47,10 @@ CommandSpec StepCommand() {
     return {"step",
             {"FILE"},
             "Load a pattern file (rules and cells), advance it and write the result.",
-            {{"-n", "N", "generations to advance, 0 to 10^18 (default 1)"},
+            {{"-n", "N",
+              "generations to advance, 0 to 10^18 (default 1); N beyond the first repeat is "
+              "free only when the field repeats: one that never does costs every generation, "
+              "and a terminal then shows a progress line (Ctrl+C stops, writing nothing)"},
              {"-o", "OUT", "write the pattern to OUT instead of standard output"}},
             Step};
 }

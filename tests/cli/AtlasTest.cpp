@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <functional>
 
 #include "AtlasLayout.h"
 #include "Life.h"
@@ -35,6 +36,17 @@ QList<QStringList> Rows(const QByteArray& csv) {
 }
 
 constexpr int Max = 3000;
+
+// The table with `edit` applied to the fields of each row (header kept).
+QByteArray Edited(const QByteArray& csv, const std::function<void(QStringList&)>& edit) {
+    QStringList lines = QString::fromUtf8(csv).split('\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QStringList row = lines[i].split(',');
+        edit(row);
+        lines[i] = row.join(',');
+    }
+    return lines.join('\n').toUtf8() + '\n';
+}
 
 }  // namespace
 
@@ -131,6 +143,99 @@ class AtlasTest : public QObject {
             QCOMPARE(run.status, 0);
             QCOMPARE(ReadAll(Path("m.png")), png);
         }
+    }
+
+    // The merge draws from the tables: a table that says g = G = 10^18 for the
+    // rules that do not repeat is drawn at once, never stepped that far.
+    void aMergeDrawsWithoutStepping() {
+        QStringList tables;
+        for (int i = 0; i < 3; ++i) {
+            tables << dir.filePath(QStringLiteral("far%1.csv").arg(i));
+            WriteAll(tables.last(), Edited(ReadAll(shards[i]), [](QStringList& row) {
+                         row[12] = QStringLiteral("1000000000000000000");
+                         if (row[4] == QStringLiteral("no repeat")) row[5] = row[12];
+                     }));
+        }
+        QVERIFY(ReadAll(tables[0]).contains(",no repeat,1000000000000000000,"));
+        const Run run = Execute(QStringLiteral(TAMBRIS_CLI),
+                                QStringList{"atlas", "--merge"} + tables +
+                                    QStringList{"-o", Path("far.png")},
+                                {}, 60000);
+        QVERIFY2(run.status != Hung, "the merge stepped the rules again");
+        QCOMPARE(run.status, 0);
+        QVERIFY(!QImage::fromData(ReadAll(Path("far.png"))).isNull());
+    }
+
+    // One field, whatever its name was spelled like; not another field's rules.
+    void tablesMergeByTheirFieldNotItsName() {
+        const QString spelled = dir.path() + QStringLiteral("/./soup.tmb");
+        const QString table = Path("spelled.csv");
+        QCOMPARE(Cli({"atlas", spelled, "--shard", "1/3", "--csv", table, "--max",
+                      QString::number(Max)})
+                     .status,
+                 0);
+        Run run = Cli({"atlas", "--merge", shards[0], table, shards[2], "-o", Path("s.png")});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(ReadAll(Path("s.png")), png);
+
+        const QString otherRules = Path("soup-332.tmb");
+        WriteAll(otherRules, PatternText(field, 3, 3, 2));
+        QCOMPARE(Cli({"atlas", otherRules, "--shard", "1/3", "--csv", table, "--max",
+                      QString::number(Max)})
+                     .status,
+                 0);
+        run = Cli({"atlas", "--merge", shards[0], table, shards[2], "-o", Path("x.png")});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(": line 2: a table of another field or other rules than"),
+                 run.err.constData());
+        QVERIFY(!QFile::exists(Path("x.png")));
+    }
+
+    // Every row is checked, and one that does not fit is named by file and line.
+    void aMergeRefusesRowsThatDoNotFit_data() {
+        QTest::addColumn<int>("row");        // 0 is the first after the header
+        QTest::addColumn<QString>("edits");  // "column=value;...", or empty for the older table
+        QTest::addColumn<QString>("message");
+        QTest::newRow("g beyond G") << 3 << "5=1000000000000000000" << "is beyond G = 3000";
+        QTest::newRow("a verdict that does not go with p")
+            << 0 << "4=no repeat;6=1" << "'no repeat' does not go with";
+        QTest::newRow("a population that is not the field's")
+            << 1 << "7=9999" << "the field at g has";
+        QTest::newRow("a field at g of other cells")
+            << 2 << "15=" + QString(2025, 'f') << "live cells, not";
+        QTest::newRow("other start rules in one row")
+            << 4 << "14=3 3 2" << "a table of another field or other rules than";
+        QTest::newRow("own rules that are not the start rules")
+            << 0 << "10=1" << "own_rules does not go with the start rules 2 3 2";
+        QTest::newRow("a table of an older tool") << 0 << "" << "run its shard again";
+    }
+    void aMergeRefusesRowsThatDoNotFit() {
+        QFETCH(int, row);
+        QFETCH(QString, edits);
+        QFETCH(QString, message);
+        QByteArray table;
+        if (edits.isEmpty()) {  // the 14 columns of before
+            QStringList lines = QString::fromUtf8(ReadAll(shards[1])).split('\n');
+            for (QString& line : lines) line = line.section(',', 0, 13);
+            table = lines.join('\n').toUtf8();
+        } else {
+            int index = 0;
+            table = Edited(ReadAll(shards[1]), [&](QStringList& fields) {
+                if (index++ != row) return;
+                for (const QString& edit : edits.split(';'))
+                    fields[edit.section('=', 0, 0).toInt()] = edit.section('=', 1);
+            });
+        }
+        const QString edited = Path("edited.csv");
+        WriteAll(edited, table);
+        const Run run = Cli({"atlas", "--merge", shards[0], edited, shards[2], "-o", Path("x.png")});
+        QCOMPARE(run.status, 1);
+        const QString where = edits.isEmpty()
+                                  ? edited + QStringLiteral(": ")
+                                  : edited + QStringLiteral(": line %1: ").arg(row + 2);
+        QVERIFY2(run.err.contains(where.toUtf8()), run.err.constData());
+        QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+        QVERIFY(!QFile::exists(Path("x.png")));
     }
 
     void tilesAreTheWindowsPicturesScaled() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <system_error>
 
 #include "FileChecks.h"
@@ -11,6 +12,8 @@
 #include "TestFields.h"
 #ifdef TAMBRIS_POSIX_TESTS
 #include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -384,6 +387,187 @@ TEST(SaveField, ADanglingLinkCreatesItsTarget) {
     EXPECT_EQ(NamesIn(dir / "sub"), (std::vector<std::string>{"made.tmb", "second.tmb"}));
 }
 
+// ---- Failures part way ----------------------------------------------------------
+
+// A field whose file is some 28 KB: larger than any limit below.
+life::TCellField BigField() {
+    RulesGuard seed;
+    life::RandomSeed = 0;
+    life::TCellField field;
+    life::RandomField(field);
+    return field;
+}
+
+// An old content of 6000 bytes, larger than the limit, that the failed save must keep.
+std::string OldContent() {
+    std::string old = "4 5 6\r\n";
+    while (old.size() < 6000) old += "10 " + std::to_string(old.size() % 130 + 3) + "\r\n";
+    return old;
+}
+
+// Where a file is written in place: a second name, or a closed folder.
+struct InPlaceCase {
+    const char* name;
+    bool closedFolder;
+};
+
+const InPlaceCase InPlaceCases[] = {{"HardLinked", false}, {"InAClosedFolder", true}};
+
+std::ostream& operator<<(std::ostream& out, const InPlaceCase& c) {
+    return out << c.name;
+}
+
+class FailedInPlaceSave : public ::testing::TestWithParam<InPlaceCase> {
+  protected:
+    // The old file in `folder`, set up for the case; the path to save to.
+    std::filesystem::path Prepare(const std::filesystem::path& folder) {
+        const auto path = folder / "old.tmb";
+        WriteFile(path, OldContent());
+        std::filesystem::permissions(path, std::filesystem::perms(0666));
+        if (GetParam().closedFolder)
+            std::filesystem::permissions(folder, std::filesystem::perms(0555));
+        else
+            std::filesystem::create_hard_link(path, folder / "other.tmb");
+        return path;
+    }
+    // The save, in a child (as another user for a closed folder), ends with
+    // "Disk full" once `limit` (when set) applies; 0 when it does.
+    int SaveFails(const std::filesystem::path& path, rlim_t limit) {
+        const life::TCellField field = BigField();
+        return InChild(
+            [&] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                if (limit) {
+                    const rlimit fileSize{limit, limit};
+                    if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return 98;
+                }
+                return FailsWith([&] { life::SaveField(field, path); }, "Disk full");
+            },
+            GetParam().closedFolder);
+    }
+    void ExpectOldContent(const std::filesystem::path& folder) {
+        std::filesystem::permissions(folder, std::filesystem::perms(0755));
+        EXPECT_EQ(ReadFile(folder / "old.tmb"), OldContent());
+        std::vector<std::string> names{"old.tmb"};
+        if (!GetParam().closedFolder) {
+            EXPECT_EQ(ReadFile(folder / "other.tmb"), OldContent());
+            names.push_back("other.tmb");
+        }
+        EXPECT_EQ(NamesIn(folder), names);
+    }
+};
+
+// Under a file size limit (ulimit -f) the first bytes would be new and the rest old.
+TEST_P(FailedInPlaceSave, UnderAFileSizeLimitLeavesTheOldContent) {
+    RulesGuard rules(3, 3, 2);
+    TempDir dir;
+    const auto path = Prepare(dir.Path());
+    EXPECT_EQ(SaveFails(path, 4096), 0);
+    ExpectOldContent(dir.Path());
+}
+
+// A full disk: rewriting the old bytes over their own blocks needs no new space.
+TEST_P(FailedInPlaceSave, OnAFullDiskLeavesTheOldContent) {
+    RulesGuard rules(3, 3, 2);
+    TempDir dir;
+    const auto disk = dir / "disk";
+    std::filesystem::create_directory(disk);
+    if (mount("tambris-test", disk.c_str(), "tmpfs", 0, "size=64k,mode=0777") != 0)
+        GTEST_SKIP() << "mounting a small tmpfs is not allowed here";
+    struct Unmount {
+        std::filesystem::path at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    const auto path = Prepare(disk);
+    {
+        std::filesystem::permissions(disk, std::filesystem::perms(0755));
+        const int filler = open((disk / ".filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        const std::string block(4096, 'x');
+        while (write(filler, block.data(), block.size()) > 0) {
+        }
+        close(filler);
+        if (GetParam().closedFolder) std::filesystem::permissions(disk, std::filesystem::perms(0555));
+    }
+    EXPECT_EQ(SaveFails(path, 0), 0);
+    std::filesystem::permissions(disk, std::filesystem::perms(0755));
+    std::filesystem::remove(disk / ".filler");
+    ExpectOldContent(disk);
+}
+
+INSTANTIATE_TEST_SUITE_P(Where, FailedInPlaceSave, ::testing::ValuesIn(InPlaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A writer dropped before its end leaves the file as it was, wherever it writes.
+TEST(FileWriter, WithoutCommitLeavesTheFileAsItWas) {
+    TempDir dir;
+    WriteFile(dir / "alone.txt", "old\n");
+    WriteFile(dir / "linked.txt", "old\n");
+    std::filesystem::create_hard_link(dir / "linked.txt", dir / "second.txt");
+    for (const char* name : {"alone.txt", "linked.txt", "new.txt"}) {
+        life::FileWriter writer(dir / name);
+        writer.Write(std::string(100000, 'n'));  // more than it holds back
+    }
+    EXPECT_EQ(ReadFile(dir / "alone.txt"), "old\n");
+    EXPECT_EQ(ReadFile(dir / "linked.txt"), "old\n");
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"alone.txt", "linked.txt", "second.txt"}));
+}
+
+TEST(FileWriter, PiecesMakeTheWholeContent) {
+    TempDir dir;
+    WriteFile(dir / "linked.txt", "an older and much longer content\n");
+    std::filesystem::create_hard_link(dir / "linked.txt", dir / "second.txt");
+    std::string whole;
+    for (const char* name : {"linked.txt", "new.txt"}) {
+        life::FileWriter writer(dir / name);
+        whole.clear();
+        for (int i = 0; i < 20000; ++i) {
+            const std::string line = std::to_string(i) + ",1,2,3\n";
+            writer.Write(line);
+            whole += line;
+        }
+        writer.Commit();
+        EXPECT_EQ(ReadFile(dir / name), whole) << name;
+    }
+    EXPECT_EQ(ReadFile(dir / "second.txt"), whole);
+}
+
+// ---- Checked before writing --------------------------------------------------------
+
+TEST(CheckWritable, TellsWhatWritingWouldEndWith) {
+    TempDir dir;
+    WriteFile(dir / "file", "x");
+    std::filesystem::create_directory(dir / "folder");
+    EXPECT_EQ(ErrorOf([&] { life::CheckWritable(dir / "nodir" / "out.tmb"); }), "File not found");
+    EXPECT_EQ(ErrorOf([&] { life::CheckWritable(dir / "file" / "out.tmb"); }), "Not a folder");
+    EXPECT_EQ(ErrorOf([&] { life::CheckWritable(dir / "folder"); }), "File access denied");
+    EXPECT_EQ(ErrorOf([&] { life::CheckWritable(dir / "new.tmb"); }), "no error");
+    EXPECT_EQ(ErrorOf([&] { life::CheckWritable(dir / "file"); }), "no error");
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"file", "folder"}));
+}
+
 #endif  // TAMBRIS_POSIX_TESTS
+
+// ---- Long names ---------------------------------------------------------------------
+
+// Every name the file system takes can be saved, and replaced: the scratch
+// file beside it has a short name of its own.
+TEST(SaveField, TheLongestNamesCanBeSavedAndReplaced) {
+    RulesGuard rules(3, 3, 2);
+    std::string cyrillic;
+    for (int i = 0; i < 120; ++i) cyrillic += (const char*)u8"ж";
+    for (const std::string& name : {std::string(251, 'n') + ".tmb", cyrillic + ".tmb"}) {
+        TempDir dir;
+        const std::filesystem::path path =
+            dir.Path() / std::filesystem::path(std::u8string(name.begin(), name.end()));
+        EXPECT_EQ(ErrorOf([&] { life::SaveField(FieldOf("5 5"), path); }), "no error")
+            << name.size();
+        EXPECT_EQ(ErrorOf([&] { life::SaveField(FieldOf("6 6"), path); }), "no error")
+            << name.size();
+        life::TCellField field;
+        life::LoadField(field, path);
+        EXPECT_EQ(CellsOf(field), "6 6");
+        EXPECT_TRUE(OnlyFileIn(dir.Path(), path.filename().string()));
+    }
+}
 
 }  // namespace

@@ -339,8 +339,12 @@ TEST(IoErrorText, MapsSystemErrorsToTheUsersTexts) {
         {EFBIG, "Disk full"},
         {ENAMETOOLONG, "Invalid filename"},
         {EINVAL, "Invalid filename"},
-        {EIO, "I/O error 5"},
-        {ENOTDIR, "I/O error 20"},
+        {EIO, "Input/output error"},
+        {ENOTDIR, "Not a folder"},
+        {EBADF, "File not open"},
+        {ELOOP, "Too many levels of symbolic links"},
+        {EPIPE, "Broken pipe: nothing reads the output"},
+        {1 << 20, "I/O error 1048576"},
     };
     for (const auto& c : cases) EXPECT_EQ(life::IoErrorText(c.error), c.text) << c.error;
 #ifdef EDQUOT

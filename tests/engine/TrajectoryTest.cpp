@@ -240,6 +240,36 @@ TEST(AdvanceGenerations, StepsAFieldThatNeverRepeatsLikeThePlainRun) {
     EXPECT_EQ(bits, plain);
 }
 
+// Told along the way while no repeat is known, and stopped on request with the field as it was.
+TEST(AdvanceGenerations, ReportsProgressAndStopsWhenAsked) {
+    RulesGuard guard;
+    life::RandomSeed = 0;
+    life::TCellField field;
+    life::RandomField(field);
+    life::RowBits start, bits, plain;
+    life::PackRows(field, start);
+    bits = plain = start;
+    const life::RuleTable rules = life::MakeRuleTable({2, 2, 2});
+    std::vector<life::AdvanceProgress> reports;
+    EXPECT_TRUE(life::FastForwardRows(bits, 200000, rules, [&](const life::AdvanceProgress& p) {
+        reports.push_back(p);
+        return true;
+    }));
+    life::StepRowsRepeatedly(plain, 200000, rules);
+    EXPECT_EQ(bits, plain);
+    ASSERT_EQ(reports.size(), 3u);  // at 2^16, 2^17 and 3 * 2^16 steps
+    EXPECT_EQ(reports[1].done, 131072u);
+    EXPECT_EQ(reports[1].left, 200000u - 131072u);
+    EXPECT_FALSE(reports[1].repeated);
+
+    bits = start;
+    int calls = 0;
+    EXPECT_FALSE(life::FastForwardRows(bits, 1'000'000'000'000'000'000, rules,
+                                       [&](const life::AdvanceProgress&) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(bits, start);
+}
+
 TEST(TraceGenerations, CountsLiveBornAndDiedCells) {
     std::mt19937 random(5);
     const life::RuleValues rules{2, 4, 2};
