@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "Drawing.h"
 #include "FieldSource.h"
+#include "OutputChecks.h"
 #include "PatternIo.h"
 
 namespace cli {
@@ -29,7 +30,7 @@ double ScaleOption(const ParsedCommand& cmd) {
 
 int Animate(const ParsedCommand& cmd) {
     const auto out = cmd.Option("-o");
-    if (!out) throw UsageError{"animate needs -o OUT.gif", CommandUsage(*cmd.command)};
+    CheckOutputs(cmd.arguments, {{out, "GIF animation"}});
     const std::uint64_t span = cmd.Number("-n", 100, 0, MaxSpan);
     const std::uint64_t from = cmd.Number("--from", 0, 0, MaxGeneration);
     const std::uint64_t every = cmd.Number("--every", 1, 1, MaxSpan);
@@ -61,7 +62,7 @@ CommandSpec AnimateCommand() {
             {"[FILE]"},
             "Draw generations of a field as the window shows them, an animated GIF that loops.",
             {{"--nth", "K", "take the K-th random field (rules 3 3 2) instead of FILE"},
-             {"-o", "OUT.gif", "the animation file to write (required)"},
+             {"-o", "OUT.gif", "the animation file to write, - for standard output", 1, true},
              {"-n", "N", "generations to show after the first, 0 to 10^6 (default 100)"},
              {"--from", "G0", "first generation shown, 0 to 10^18 (default 0)"},
              {"--every", "S", "generations from one frame to the next (default 1)"},

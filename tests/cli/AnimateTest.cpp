@@ -125,7 +125,7 @@ class AnimateTest : public QObject {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
         QTest::newRow("no output") << QStringList{"animate", "--nth", "1"} << 2
-                                   << "animate needs -o OUT.gif";
+                                   << "missing -o OUT.gif";
         QTest::newRow("file and nth")
             << QStringList{"animate", Pattern("pair.tmb"), "--nth", "1", "-o", Path("x.gif")} << 2
             << "give either FILE or --nth K";
