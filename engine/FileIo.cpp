@@ -273,13 +273,14 @@ class ScratchFile {
         const std::size_t targetLength = target.filename().native().size();
         bool shortest = false;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name = ".tambris-";
-            for (int digit = 0; digit < 8; ++digit) name += "0123456789abcdef"[random() % 16];
-            name += ".tmp";
+            std::string name(1, '.');
             if (shortest) {
-                name = ".";
                 while (name.size() < std::max<std::size_t>(targetLength, 2))
                     name += "0123456789abcdef"[random() % 16];
+            } else {
+                name += "tambris-";
+                for (int digit = 0; digit < 8; ++digit) name += "0123456789abcdef"[random() % 16];
+                name += ".tmp";
             }
             path_ = target.parent_path() / std::filesystem::path(name);
             // Exclusive: never reuse a name someone else holds.

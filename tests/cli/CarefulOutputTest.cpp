@@ -197,7 +197,7 @@ class CarefulOutputTest : public QObject {
             setrlimit(RLIMIT_FSIZE, &limit);
         });
         QCOMPARE(run.status, 1);
-        QCOMPARE(LastLine(run.err), QStringLiteral("tambris-cli: Disk full"));
+        QCOMPARE(LastLine(run.err), "tambris-cli: " + old + ": Disk full");
         QCOMPARE(ReadAll(old), oldField);
         QCOMPARE(ReadAll(other), oldField);
     }
@@ -209,12 +209,12 @@ class CarefulOutputTest : public QObject {
         QTest::addColumn<QString>("message");
         QTest::newRow("analyse to a full disk")
             << QStringList{"analyse", "--nth", "1", "--max", "100"} << 1
-            << "tambris-cli: Disk full";
+            << "tambris-cli: standard output: Disk full";
         QTest::newRow("step to a full disk") << QStringList{"step", "first.tmb"} << 1
-                                             << "tambris-cli: Disk full";
+                                             << "tambris-cli: standard output: Disk full";
         QTest::newRow("analyse to a closed output")
             << QStringList{"analyse", "--nth", "1", "--max", "100"} << 0
-            << "tambris-cli: File not open";
+            << "tambris-cli: standard output: File not open";
         QTest::newRow("a loop of links") << QStringList{"step", "loop.tmb"} << 1
                                          << "Too many levels of symbolic links";
     }

@@ -226,8 +226,8 @@ class TransferTest : public QObject {
         QTest::newRow("2 MB of pattern file") << large << refused << QMessageBox::Warning;
         QTest::newRow("a bad number") << QByteArray("3 3 2\r\n10 1z\r\n")
                                       << "Invalid numeric input." << QMessageBox::Critical;
-        QTest::newRow("truncated RLE")
-            << QByteArray("x = 3, y = 1, rule = B2/S3H\n3o") << QString() << QMessageBox::Critical;
+        QTest::newRow("RLE of several states")
+            << QByteArray("x = 3, y = 1, rule = B2/S3H\n3B!") << QString() << QMessageBox::Critical;
     }
     void pasteRefusesWhatIsNoPattern() {
         QFETCH(QByteArray, text);
@@ -379,6 +379,8 @@ class TransferTest : public QObject {
         const QStringList names = samples.entryList({QStringLiteral("*.tmb")}, QDir::Files);
         QVERIFY(!names.isEmpty());
         for (const QString& name : names) {
+            // Soups are random fields, which reach the border by nature.
+            if (name.contains(QStringLiteral("-soup-"))) continue;
             life::TCellField field;
             const auto report = life::LoadField(field, samples.filePath(name).toStdString());
             QVERIFY2(!report.droppedCells, qPrintable(name));

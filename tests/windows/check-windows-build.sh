@@ -10,8 +10,11 @@ fail() { echo "FAIL: $*"; exit 1; }
 command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
     fail "no mingw-w64 compiler (scripts/install-deps --test installs it)"
 
+# GCC 12 warns falsely of overlapping copies when a literal is prepended to a
+# string (its bug 105651), so that one warning stays a warning.
 cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$source/tests/windows/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DTAMBRIS_GUI=OFF -DTAMBRIS_TESTS=OFF -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DTAMBRIS_GUI=OFF -DTAMBRIS_TESTS=OFF \
+    "-DCMAKE_CXX_FLAGS=-Werror -Wno-error=restrict" >/dev/null
 cmake --build "$build" --parallel 2
 
 exe="$build/tools/tambris-cli.exe"
