@@ -3,6 +3,7 @@
 // size limit, error numbers in plain words, too few threads, and the
 // progress line of a long step on a terminal. POSIX only.
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -245,6 +246,16 @@ class CarefulOutputTest : public QObject {
     // which Qt shares out to threads of its own, refused with a clear word.
     void tooFewThreadsAreNoCrash() {
         if (geteuid() != 0) QSKIP("needs root, to run as a user with no other processes");
+        // The leak checker of a sanitized build needs a thread of its own at
+        // exit, which the limit refuses it.
+        const QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
+        qputenv("ASAN_OPTIONS", sanitizer + (sanitizer.isEmpty() ? "" : ":") + "detect_leaks=0");
+        const auto restore = qScopeGuard([sanitizer] {
+            if (sanitizer.isEmpty())
+                qunsetenv("ASAN_OPTIONS");
+            else
+                qputenv("ASAN_OPTIONS", sanitizer);
+        });
         QFile::remove(Path("few.csv"));
         Run run = Tool({"atlas", "--nth", "1", "--max", "2000", "--threads", "8", "--csv",
                        Path("few.csv"), "--shard", "0/1"},
