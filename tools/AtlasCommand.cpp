@@ -10,6 +10,7 @@
 
 #include "AtlasRules.h"
 #include "Commands.h"
+#include "CsvText.h"
 #include "Drawing.h"
 #include "FieldSource.h"
 #include "OutputChecks.h"
@@ -116,34 +117,6 @@ std::string Table(const Run& run, const std::vector<Entry>& entries) {
     return csv;
 }
 
-// Rows of fields; a quoted field may hold commas, quotes and line ends.
-std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
-    std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        std::string& field = rows.back().back();
-        if (quoted) {
-            if (c != '"')
-                field += c;
-            else if (i + 1 < text.size() && text[i + 1] == '"')
-                field += '"', ++i;
-            else
-                quoted = false;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            rows.back().emplace_back();
-        } else if (c == '\n') {
-            rows.emplace_back(1);
-        } else if (c != '\r') {
-            field += c;
-        }
-    }
-    if (rows.back().size() == 1 && rows.back()[0].empty()) rows.pop_back();
-    return rows;
-}
-
 template <class T>
 bool Number(const std::string& text, T& value) {
     const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -201,11 +174,7 @@ std::string RowFault(const life::FieldAnalysis& a, const life::TCellField& reach
 // Reads one shard's table into `run` (checked against what came before) and
 // `entries`, refusing any row whose figures do not fit, by file and line.
 void ReadTable(const std::string& path, bool first, Run& run, std::vector<Entry>& entries) {
-    life::InputFile file(FsPath(path));
-    std::string text;
-    unsigned char buffer[65536];
-    for (std::size_t n; (n = file.Read(buffer, sizeof buffer)) > 0;)
-        text.append(reinterpret_cast<const char*>(buffer), n);
+    const std::string text = ReadTextFile(path);
     const auto rows = ParseCsv(text);
     const auto bad = [&](const std::string& why) {
         return life::FileError(path + ": not an atlas table (" + why + ")");
