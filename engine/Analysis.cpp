@@ -100,13 +100,17 @@ std::string VerdictName(Verdict verdict) {
 
 FieldAnalysis AnalyseField(const TCellField& field, const RuleValues& rules,
                            std::uint64_t maxGenerations, TCellField* reached) {
-    return detail::AnalyseField(field, rules, maxGenerations, reached, MostDigests);
+    return detail::AnalyseField(field, MakeRuleTable(rules), maxGenerations, reached, MostDigests);
 }
 
-FieldAnalysis detail::AnalyseField(const TCellField& field, const RuleValues& values,
+FieldAnalysis AnalyseField(const TCellField& field, const RuleTable& rule,
+                           std::uint64_t maxGenerations, TCellField* reached) {
+    return detail::AnalyseField(field, rule, maxGenerations, reached, MostDigests);
+}
+
+FieldAnalysis detail::AnalyseField(const TCellField& field, const RuleTable& rules,
                                    std::uint64_t maxGenerations, TCellField* reached,
                                    std::uint64_t mostDigests) {
-    const RuleTable rules = MakeRuleTable(values);
     RowBits start;
     PackRows(field, start);
 
@@ -164,9 +168,14 @@ FieldAnalysis detail::AnalyseField(const TCellField& field, const RuleValues& va
 
 void TraceGenerations(const TCellField& field, const RuleValues& rules, std::uint64_t last,
                       const std::function<void(const GenerationCounts&)>& visit) {
+    TraceGenerations(field, MakeRuleTable(rules), last, visit);
+}
+
+void TraceGenerations(const TCellField& field, const RuleTable& rule, std::uint64_t last,
+                      const std::function<void(const GenerationCounts&)>& visit) {
     RowBits start;
     PackRows(field, start);
-    RowsRun run(start, MakeRuleTable(rules));
+    RowsRun run(start, rule);
     GenerationCounts counts;
     counts.live = LiveCellCount(start);
     visit(counts);

@@ -44,10 +44,12 @@ struct FieldAnalysis {
 // a few states). `reached`, when given, receives the field at `generation`.
 FieldAnalysis AnalyseField(const TCellField& field, const RuleValues& rules,
                            std::uint64_t maxGenerations, TCellField* reached = nullptr);
+FieldAnalysis AnalyseField(const TCellField& field, const RuleTable& rule,
+                           std::uint64_t maxGenerations, TCellField* reached = nullptr);
 
 namespace detail {
 // The same, keeping digests only up to G = mostDigests (tests reach both ways).
-FieldAnalysis AnalyseField(const TCellField& field, const RuleValues& rules,
+FieldAnalysis AnalyseField(const TCellField& field, const RuleTable& rule,
                            std::uint64_t maxGenerations, TCellField* reached,
                            std::uint64_t mostDigests);
 }  // namespace detail
@@ -63,6 +65,8 @@ struct GenerationCounts {
 
 // Calls `visit` for generations 0 to `last` of the run, in order.
 void TraceGenerations(const TCellField& field, const RuleValues& rules, std::uint64_t last,
+                      const std::function<void(const GenerationCounts&)>& visit);
+void TraceGenerations(const TCellField& field, const RuleTable& rule, std::uint64_t last,
                       const std::function<void(const GenerationCounts&)>& visit);
 
 }  // namespace life

@@ -232,10 +232,8 @@ std::vector<const CensusEntry*> CensusTable::Sorted() const {
 }
 
 struct SoupCensus::Work {
-    Work(const RuleValues& given, std::uint64_t max)
-        : values(given), rules(MakeRuleTable(given)), maxGenerations(max) {}
+    Work(const RuleTable& given, std::uint64_t max) : rules(given), maxGenerations(max) {}
 
-    RuleValues values;
     RuleTable rules;
     std::uint64_t maxGenerations;
     std::vector<RowBits> history = std::vector<RowBits>(HistoryLength + 1);
@@ -289,7 +287,7 @@ const RowBits* SoupCensus::Work::Cycle(std::uint64_t& generation, std::uint64_t&
     // phases are made again from the first state of the cycle.
     TCellField start, reached;
     UnpackRows(history[0], start);
-    const FieldAnalysis analysis = AnalyseField(start, values, maxGenerations, &reached);
+    const FieldAnalysis analysis = AnalyseField(start, rules, maxGenerations, &reached);
     if (analysis.verdict == Verdict::NoRepeat) return nullptr;
     generation = analysis.generation;
     period = analysis.period;
@@ -375,7 +373,10 @@ void SoupCensus::Work::CountGroup(const RowBits* phases, std::uint64_t period, s
 }
 
 SoupCensus::SoupCensus(const RuleValues& rules, std::uint64_t maxGenerations)
-    : work_(std::make_unique<Work>(rules, maxGenerations)) {}
+    : SoupCensus(MakeRuleTable(rules), maxGenerations) {}
+
+SoupCensus::SoupCensus(const RuleTable& rule, std::uint64_t maxGenerations)
+    : work_(std::make_unique<Work>(rule, maxGenerations)) {}
 
 SoupCensus::~SoupCensus() = default;
 

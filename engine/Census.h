@@ -105,6 +105,7 @@ struct CensusTable {
 class SoupCensus {
   public:
     SoupCensus(const RuleValues& rules, std::uint64_t maxGenerations);
+    SoupCensus(const RuleTable& rule, std::uint64_t maxGenerations);
     ~SoupCensus();
     SoupCensus(const SoupCensus&) = delete;
     SoupCensus& operator=(const SoupCensus&) = delete;

@@ -105,7 +105,8 @@ TEST_P(Verdicts, AreThoseOfThePlainRun) {
     const life::FieldAnalysis expected =
         ReferenceAnalysis(PlainHistory(field, t.rules, 5000), t.max);
     EXPECT_EQ(a, expected);
-    EXPECT_EQ(life::detail::AnalyseField(field, t.rules, t.max, nullptr, 0), expected);
+    EXPECT_EQ(life::detail::AnalyseField(field, life::MakeRuleTable(t.rules), t.max, nullptr, 0),
+              expected);
 }
 
 using life::Verdict;
@@ -204,7 +205,9 @@ TEST(AdvanceGenerations, EqualsThePlainRunAroundTheCycleAndFarBeyond) {
             ASSERT_EQ(life::AnalyseField(field, rules, max, &reached), expected)
                 << "trial " << trial << ", G " << max;
             ASSERT_EQ(reached, StateAt(h, expected.generation));
-            ASSERT_EQ(life::detail::AnalyseField(field, rules, max, nullptr, 0), expected)
+            ASSERT_EQ(
+                life::detail::AnalyseField(field, life::MakeRuleTable(rules), max, nullptr, 0),
+                expected)
                 << "trial " << trial << ", G " << max;
         }
     }
