@@ -66,6 +66,9 @@ _tambris_cli() {
     local command=${words[1]} line
     local -a arguments=() options=() usage=()
     local -A values=()  # option -> its value names, blank-separated
+    # An option listed twice has a second form, taken when the word after it
+    # is not a whole number ("--rule B2/S34H" beside "--rule MIN MAX BORN").
+    local -A others=()
     local listing= repeated=
     while IFS= read -r line; do
         if [[ $line == Usage:* ]]; then
@@ -79,10 +82,15 @@ _tambris_cli() {
         elif [[ -z $line ]]; then
             listing=
         elif [[ -n $listing && $line =~ ^\ +(-[^[:space:]]+)([^$'\t']*) ]]; then
-            options+=("${BASH_REMATCH[1]}")
+            local option=${BASH_REMATCH[1]}
             local names=${BASH_REMATCH[2]%%  *}
             names=${names//.../}
-            values[${BASH_REMATCH[1]}]=$(echo $names)
+            if [[ -v values[$option] ]]; then
+                others[$option]=$(echo $names)
+            else
+                options+=("$option")
+                values[$option]=$(echo $names)
+            fi
         fi
     done < <("$program" "$command" --help 2>/dev/null)
     ((${#options[@]})) || return
@@ -115,6 +123,9 @@ _tambris_cli() {
         local word=${words[i]}
         if [[ -n $word && -v values[$word] ]]; then
             local -a names=(${values[$word]})
+            if [[ -v others[$word] ]] && ((i + 1 < cword)) && [[ ! ${words[i + 1]} =~ ^-?[0-9]+$ ]]; then
+                names=(${others[$word]})
+            fi
             if ((i + ${#names[@]} >= cword)); then
                 _tambris_cli_value "$command" "$word" "${names[cword - i - 1]}"
                 return

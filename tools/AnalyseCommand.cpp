@@ -1,4 +1,5 @@
-// analyse FILE | --nth K [--max G] [--json] [--series OUT.csv] [--plot OUT.png]:
+// analyse FILE | --nth K [--rule B.../S...H] [--max G] [--json] [--series OUT.csv]
+// [--plot OUT.png]:
 // what becomes of a field, as "key: value" lines or one JSON object.
 #include <optional>
 #include <nlohmann/json.hpp>
@@ -17,16 +18,11 @@ namespace {
 constexpr std::uint64_t DefaultMaxGenerations = 1'000'000;
 constexpr std::uint64_t MostMaxGenerations = 1'000'000'000'000;
 
-std::string RulesText(const life::RuleValues& rules) {
-    return std::to_string(rules.continueLifeMin) + " " + std::to_string(rules.continueLifeMax) +
-           " " + std::to_string(rules.bornCount);
-}
-
 // The report in key order; the period is null when nothing repeats.
 nlohmann::ordered_json Report(const SourceField& source, const life::FieldAnalysis& a) {
     nlohmann::ordered_json report;
     report["source"] = source.source;
-    report["rules"] = RulesText(source.rules);
+    report["rules"] = RuleName(source);
     report["verdict"] = life::VerdictName(a.verdict);
     report["generation"] = a.generation;
     report["period"] = a.period ? nlohmann::ordered_json(a.period) : nlohmann::ordered_json();
@@ -71,7 +67,7 @@ int Analyse(const ParsedCommand& cmd) {
         throw UsageError{"--series and --plot cannot both go to standard output",
                          CommandUsage(*cmd.command)};
     const SourceField source = LoadSourceField(cmd);
-    const life::FieldAnalysis a = life::AnalyseField(source.field, source.rules, max);
+    const life::FieldAnalysis a = life::AnalyseField(source.field, source.rule, max);
 
     if (series || plotFile) {
         // Up to the end of the first cycle, or G when nothing repeats.
@@ -86,12 +82,12 @@ int Analyse(const ParsedCommand& cmd) {
             csv->Write("generation,live,born,died\n");
         }
         PopulationPlot plot;
-        plot.title = source.source + ", rules " + RulesText(source.rules) + ": " +
+        plot.title = source.source + ", rules " + RuleName(source) + ": " +
                      life::VerdictName(a.verdict);
         if (a.period) plot.cycleStart = a.generation, plot.period = a.period;
         std::string line;
         life::TraceGenerations(
-            source.field, source.rules, last, [&](const life::GenerationCounts& c) {
+            source.field, source.rule, last, [&](const life::GenerationCounts& c) {
                 if (csv) {
                     line.assign(std::to_string(c.generation)).append(1, ',');
                     line.append(std::to_string(c.live)).append(1, ',');
@@ -131,7 +127,8 @@ CommandSpec AnalyseCommand() {
               "write generation, live, born, died up to the cycle's end (- for standard output, "
               "which then holds only the table)"},
              {"--plot", "OUT.png",
-              "draw the population over the generations (- for standard output, alone)"}},
+              "draw the population over the generations (- for standard output, alone)"},
+             RuleOption()},
             Analyse};
 }
 

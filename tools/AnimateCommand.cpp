@@ -45,11 +45,11 @@ int Animate(const ParsedCommand& cmd) {
     // The window's timer interval, in the whole hundredths a GIF delay holds.
     animation.delay = int(1000 / rate / 10);
     SourceField source = LoadSourceField(cmd);
-    const life::RuleValues rules = source.rules;
-    life::AdvanceGenerations(source.field, from, rules);
+    const life::RuleTable rule = source.rule;
+    life::AdvanceGenerations(source.field, from, rule);
     animation.start = source.field;
-    animation.advance = [every, rules](life::TCellField& field) {
-        life::AdvanceGenerations(field, every, rules);
+    animation.advance = [every, rule](life::TCellField& field) {
+        life::AdvanceGenerations(field, every, rule);
     };
     WriteFile(*out, LoadDrawing().animation(animation));
     return 0;
@@ -69,7 +69,8 @@ CommandSpec AnimateCommand() {
              {"--rate", "R",
               "frames per second, 1 to 100 (default 10); each frame lasts 1000 div R ms, "
               "cut to whole hundredths: 10 -> 0.10 s, 3 -> 0.33 s, 50 -> 0.02 s"},
-             {"--scale", "F", "scale the pictures down smoothly, 0.01 to 1 (default 1)"}},
+             {"--scale", "F", "scale the pictures down smoothly, 0.01 to 1 (default 1)"},
+             RuleOption()},
             Animate};
 }
 

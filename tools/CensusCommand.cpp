@@ -1,5 +1,5 @@
-// census [FILE...] [--nth K] [--soups N] [--rules MIN MAX BORN] [--max G] [--threads T]
-//        [--csv OUT] [--json] [--save DIR] [--shard i/n]
+// census [FILE...] [--nth K] [--soups N] [--rules MIN MAX BORN | --rule B.../S...H] [--max G]
+//        [--threads T] [--csv OUT] [--json] [--save DIR] [--shard i/n]
 // census --merge A.csv B.csv ... [--csv OUT] [--json]
 // The objects that soups leave behind, counted by their codes (life::SoupCensus).
 #include <algorithm>
@@ -16,6 +16,7 @@
 
 #include "Commands.h"
 #include "CsvText.h"
+#include "FieldSource.h"
 #include "PatternIo.h"
 
 namespace cli {
@@ -43,7 +44,8 @@ const char* const PeriodRow = "longest period";
 
 // What a census counted over and what it found.
 struct Census {
-    life::RuleValues rules;
+    life::RuleTable rule = life::MakeRuleTable(life::RuleValues{});
+    life::RuleValues rules;  // where they say `rule`; RuleName
     std::uint64_t maxGenerations = DefaultMaxGenerations;
     std::optional<std::uint64_t> first;  // K; none when the soups are files
     std::uint64_t soups = 0;             // N, all shards together
@@ -53,9 +55,8 @@ struct Census {
     life::CensusTable table;
 };
 
-std::string RulesText(const life::RuleValues& r) {
-    return std::to_string(r.continueLifeMin) + " " + std::to_string(r.continueLifeMax) + " " +
-           std::to_string(r.bornCount);
+std::string RulesText(const Census& c) {
+    return RuleName(c.rule, c.rules);
 }
 
 // "0/1", "2/8", "0+3+5/8".
@@ -129,7 +130,7 @@ life::CensusTable RunCensus(const Census& census, const SoupList& soups, int thr
     std::vector<life::CensusTable> tables(static_cast<std::size_t>(threads));
     const life::RandomJump skip = life::JumpOfFields(soups.stride - 1);
     OnThreads(threads, [&](int t) {
-        life::SoupCensus counter(census.rules, census.maxGenerations);
+        life::SoupCensus counter(census.rule, census.maxGenerations);
         life::TCellField field;
         life::RowBits bits;
         for (std::uint64_t start; (start = next.fetch_add(Chunk)) < total;) {
@@ -156,7 +157,7 @@ life::CensusTable RunCensus(const Census& census, const SoupList& soups, int thr
 
 std::string CsvTable(const Census& c) {
     std::string shared = ",";
-    shared += RulesText(c.rules);
+    shared += RulesText(c);
     for (const std::string& field :
          {std::to_string(c.maxGenerations), c.first ? std::to_string(*c.first) : std::string(),
           std::to_string(c.soups), ShardsText(c)}) {
@@ -190,7 +191,7 @@ std::string CsvTable(const Census& c) {
 
 nlohmann::ordered_json JsonTable(const Census& c) {
     nlohmann::ordered_json json;
-    json["rules"] = RulesText(c.rules);
+    json["rules"] = RulesText(c);
     json["max_generations"] = c.maxGenerations;
     json["first"] = c.first ? nlohmann::ordered_json(*c.first) : nlohmann::ordered_json();
     json["soups"] = c.soups;
@@ -227,7 +228,7 @@ nlohmann::ordered_json JsonTable(const Census& c) {
 // The totals, then the table in aligned columns.
 std::string PlainTable(const Census& c) {
     std::ostringstream out;
-    out << "rules: " << RulesText(c.rules) << "\nmax_generations: " << c.maxGenerations
+    out << "rules: " << RulesText(c) << "\nmax_generations: " << c.maxGenerations
         << "\nsoups: " << c.table.soups << "\nno repeat: " << c.table.noRepeat
         << "\nobjects: " << c.table.ObjectCount() << "\nat the border: " << c.table.atBorder
         << "\n";
@@ -268,6 +269,25 @@ void Report(const ParsedCommand& cmd, const Census& census) {
                 cmd.Option("--json") ? JsonTable(census).dump(2) + "\n" : PlainTable(census));
 }
 
+// The rules column: "MIN MAX BORN", or a rule in Golly's notation.
+bool ReadRules(const std::string& text, Census& census) {
+    std::istringstream rules(text);
+    std::string extra;
+    if (rules >> census.rules.continueLifeMin >> census.rules.continueLifeMax >>
+            census.rules.bornCount &&
+        !(rules >> extra)) {
+        census.rule = life::MakeRuleTable(census.rules);
+        return true;
+    }
+    try {
+        census.rule = life::ParseGollyRule(text);
+    } catch (const life::FileError&) {
+        return false;
+    }
+    census.rules = life::RuleValuesOf(census.rule).value_or(life::RuleValues{});
+    return true;
+}
+
 // One table of one shard, read into `census` (the first) or checked against it.
 void ReadTable(const std::string& path, bool first, Census& census, std::set<int>& shardsSeen) {
     const auto rows = ParseCsv(ReadTextFile(path));
@@ -291,12 +311,7 @@ void ReadTable(const std::string& path, bool first, Census& census, std::set<int
             throw bad(line,
                       std::to_string(row.size()) + " fields, not " + std::to_string(CsvColumns));
         Census shared;
-        std::istringstream rules(row[7]);
-        std::string extra;
-        if (!(rules >> shared.rules.continueLifeMin >> shared.rules.continueLifeMax >>
-              shared.rules.bornCount) ||
-            (rules >> extra))
-            throw bad(line, "bad rules '" + row[7] + "'");
+        if (!ReadRules(row[7], shared)) throw bad(line, "bad rules '" + row[7] + "'");
         if (!Number(row[8], shared.maxGenerations)) throw bad(line, "bad max_generations");
         if (row[9].empty()) throw bad(line, "a census of files, whose soups have no numbers");
         std::uint64_t k = 0;
@@ -307,7 +322,7 @@ void ReadTable(const std::string& path, bool first, Census& census, std::set<int
             throw bad(line, "bad shards '" + row[11] + "'");
         if (line == 1) {
             table = shared;
-        } else if (!(shared.rules == table.rules) ||
+        } else if (RulesText(shared) != RulesText(table) ||
                    shared.maxGenerations != table.maxGenerations || shared.first != table.first ||
                    shared.soups != table.soups || shared.shards != table.shards ||
                    shared.shardCount != table.shardCount) {
@@ -370,14 +385,15 @@ void ReadTable(const std::string& path, bool first, Census& census, std::set<int
         return life::FileError(path + ": " + why + " than the earlier tables");
     };
     if (first) {
+        census.rule = table.rule;
         census.rules = table.rules;
         census.maxGenerations = table.maxGenerations;
         census.first = table.first;
         census.soups = table.soups;
         census.shardCount = table.shardCount;
         census.shards.clear();
-    } else if (!(table.rules == census.rules)) {
-        throw refuse("a census of other rules (" + RulesText(table.rules) + ")");
+    } else if (RulesText(table) != RulesText(census)) {
+        throw refuse("a census of other rules (" + RulesText(table) + ")");
     } else if (table.maxGenerations != census.maxGenerations) {
         throw refuse("a census with another G (" + std::to_string(table.maxGenerations) + ")");
     } else if (table.first != census.first || table.soups != census.soups) {
@@ -401,7 +417,8 @@ void ReadTable(const std::string& path, bool first, Census& census, std::set<int
 int Merge(const ParsedCommand& cmd) {
     if (cmd.arguments.empty())
         throw UsageError{"--merge needs the tables to merge", CommandUsage(*cmd.command)};
-    for (const char* option : {"--nth", "--soups", "--rules", "--max", "--shard", "--save"})
+    for (const char* option :
+         {"--nth", "--soups", "--rules", "--rule", "--max", "--shard", "--save"})
         if (cmd.Option(option))
             throw UsageError{std::string(option) + " does not go with --merge",
                              CommandUsage(*cmd.command)};
@@ -416,9 +433,19 @@ int Merge(const ParsedCommand& cmd) {
     return 0;
 }
 
-life::RuleValues CensusRules(const ParsedCommand& cmd) {
+// The rules to run: --rules MIN MAX BORN as the rules dialog sets them, or any
+// rule with --rule, or the default.
+void CensusRules(const ParsedCommand& cmd, Census& census) {
+    if (const auto rule = GivenRule(cmd)) {
+        if (cmd.Option("--rules"))
+            throw UsageError{"give either --rules MIN MAX BORN or --rule B.../S...H",
+                             CommandUsage(*cmd.command)};
+        census.rule = *rule;
+        census.rules = life::RuleValuesOf(*rule).value_or(life::RuleValues{});
+        return;
+    }
     const auto given = cmd.values.find("--rules");
-    if (given == cmd.values.end()) return {};
+    if (given == cmd.values.end()) return;
     int values[3];
     for (int i = 0; i < 3; ++i)
         if (!Number(given->second[static_cast<std::size_t>(i)], values[i]) || values[i] < 1 ||
@@ -427,18 +454,23 @@ life::RuleValues CensusRules(const ParsedCommand& cmd) {
                                  given->second[static_cast<std::size_t>(i)] +
                                  "' (expected 1 to 6, as in the rules dialog)",
                              CommandUsage(*cmd.command)};
-    return {values[0], values[1], values[2]};
+    census.rules = {values[0], values[1], values[2]};
+    census.rule = life::MakeRuleTable(census.rules);
 }
 
-// Writes each object alone, in its least form, to DIR/CODE.tmb.
+// Writes each object alone, in its least form, to DIR/CODE.tmb, or to
+// DIR/CODE.rle under a rule that three values cannot say.
 void SaveObjects(const std::string& dir, const Census& census) {
+    const bool rle = life::MakeRuleTable(census.rules) != census.rule;
     const life::RuleValues saved = life::CurrentRules();
     life::ContinueLifeMin = census.rules.continueLifeMin;
     life::ContinueLifeMax = census.rules.continueLifeMax;
     life::BornCount = census.rules.bornCount;
-    for (const auto& [code, entry] : census.table.objects)
-        WriteFile((std::filesystem::path(dir) / (code + ".tmb")).string(),
-                  life::FormatPattern(life::ObjectField(entry.object)));
+    for (const auto& [code, entry] : census.table.objects) {
+        const life::TCellField field = life::ObjectField(entry.object);
+        WriteFile((std::filesystem::path(dir) / (code + (rle ? ".rle" : ".tmb"))).string(),
+                  rle ? life::FormatRle(field, census.rule) : life::FormatPattern(field));
+    }
     life::ContinueLifeMin = saved.continueLifeMin;
     life::ContinueLifeMax = saved.continueLifeMax;
     life::BornCount = saved.bornCount;
@@ -449,7 +481,7 @@ int CensusMain(const ParsedCommand& cmd) {
     const unsigned cores = std::thread::hardware_concurrency();
     const int threads = static_cast<int>(cmd.Number("--threads", cores ? cores : 1, 1, 256));
     Census census;
-    census.rules = CensusRules(cmd);
+    CensusRules(cmd, census);
     census.maxGenerations = cmd.Number("--max", DefaultMaxGenerations, 1, MostMaxGenerations);
     if (const auto text = cmd.Option("--shard")) {
         if (!ParseShards(*text, census.shards, census.shardCount) || census.shards.size() != 1)
@@ -472,14 +504,19 @@ int CensusMain(const ParsedCommand& cmd) {
         soups.first = 1 + shard;
         soups.stride = stride;
         for (std::size_t i = shard; i < census.files.size(); i += stride) {
-            life::TCellField field;
-            LoadPattern(field, census.files[i]);
-            if (!(life::CurrentRules() == census.rules))
+            // The census runs its own rule: an RLE file without one will do.
+            const LoadedPattern soup =
+                ReadPatternFile(census.files[i], std::nullopt, RuleNeed::CellsOnly);
+            // Values against values where both have them, as "4 3 2" and "5 3 2" differ.
+            const bool bothValues =
+                soup.values && life::MakeRuleTable(census.rules) == census.rule;
+            if (!soup.ruleless &&
+                (bothValues ? !(*soup.values == census.rules) : soup.rule != census.rule))
                 std::cerr << "tambris-cli: warning: " << census.files[i] << ": rules "
-                          << RulesText(life::CurrentRules()) << " in the file, the census runs "
-                          << RulesText(census.rules) << "\n";
+                          << RuleName(soup.rule, soup.values.value_or(life::RuleValues{}))
+                          << " in the file, the census runs " << RulesText(census) << "\n";
             soups.files.emplace_back();
-            life::PackRows(field, soups.files.back());
+            life::PackRows(soup.field, soups.files.back());
         }
     } else {
         census.soups = cmd.Number("--soups", DefaultSoups, 0, DistinctRandomFields);
@@ -519,11 +556,14 @@ CommandSpec CensusCommand() {
             {{"--nth", "K", "the first soup is the K-th random field (default 1)"},
              {"--soups", "N", "how many random fields, 1 to 2^30 (default 1000)"},
              {"--rules", "MIN MAX BORN", "the rules to run, each 1 to 6 (default 3 3 2)", 3},
+             RuleOption(),
              {"--max", "G", "generations to look for a repeat, 1 to 10^12 (default 100000)"},
              {"--threads", "T", "threads to work on, 1 to 256 (default: all cores)"},
              {"--csv", "OUT.csv", "write the table, with what a merge needs"},
              {"--json", "", "print one JSON object instead of the table"},
-             {"--save", "DIR", "write each object alone to DIR/CODE.tmb"},
+             {"--save", "DIR",
+              "write each object alone to DIR/CODE.tmb (DIR/CODE.rle under a --rule that the "
+              "three rule values cannot say)"},
              {"--shard", "i/n", "only every n-th soup, from the i-th (i from 0)"},
              {"--merge", "", "add up the tables of the shards of one census, named as arguments"}},
             CensusMain};

@@ -38,6 +38,13 @@ std::string Suggestion(const std::string& word, const std::vector<std::string>& 
     return best.empty() ? "" : " (did you mean '" + best + "'?)";
 }
 
+// "-12", "3": what picks an option's form of numbers.
+bool IsWholeNumber(const std::string& word) {
+    const std::size_t digits = word.starts_with('-') ? 1 : 0;
+    return word.size() > digits &&
+           word.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
 std::string OptionText(const OptionSpec& option) {
     return option.name + (option.valueName.empty() ? "" : " ") + option.valueName;
 }
@@ -79,7 +86,7 @@ std::string CommandUsage(const CommandSpec& command) {
     for (const OptionSpec& option : command.options)
         if (option.required) out << " " << OptionText(option);
     for (const OptionSpec& option : command.options)
-        if (!option.required) out << " [" << OptionText(option) << "]";
+        if (!option.required && !option.shared) out << " [" << OptionText(option) << "]";
     out << "\n" << command.summary << "\n\nOptions:\n";
     for (const OptionSpec& option : command.options)
         out << "  " << OptionText(option) << "\t" << option.help
@@ -150,11 +157,20 @@ ParsedCommand ParseCommandLine(const std::vector<std::string>& args) {
                 arg.resize(equals);
             }
             if (attached && arg == "--help") throw usageError("option --help takes no value");
-            const OptionSpec* known = nullptr;
+            std::vector<const OptionSpec*> forms;
             std::vector<std::string> optionNames{"--help"};
             for (const OptionSpec& option : command.options) {
-                if (option.name == arg) known = &option;
+                if (option.name == arg) forms.push_back(&option);
                 optionNames.push_back(option.name);
+            }
+            const OptionSpec* known = forms.empty() ? nullptr : forms.front();
+            if (forms.size() > 1 && (attached || i + 1 < args.size())) {
+                const bool number = IsWholeNumber(attached ? *attached : args[i + 1]);
+                for (const OptionSpec* form : forms)
+                    if (form->numbers == number) {
+                        known = form;
+                        break;
+                    }
             }
             if (!known)
                 throw usageError("unknown option '" + arg + "'" + Suggestion(arg, optionNames));

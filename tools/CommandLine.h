@@ -17,6 +17,13 @@ struct OptionSpec {
     std::string help;
     int arity = 1;          // how many values follow the option, "C R" takes 2
     bool required = false;  // the command cannot run without it
+    // The values are whole numbers. Where two forms of an option share its
+    // name ("--rule MIN MAX BORN", "--rule B2/S3H"), a first value that is not
+    // a whole number picks the other form.
+    bool numbers = false;
+    // An option several commands share, as --help is: the list of options
+    // shows it, the usage line leaves it out.
+    bool shared = false;
 };
 
 struct ParsedCommand;

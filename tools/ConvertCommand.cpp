@@ -9,6 +9,8 @@
 #include <limits>
 
 #include "Commands.h"
+#include "FieldSource.h"
+#include "OutputChecks.h"
 #include "PatternIo.h"
 
 namespace cli {
@@ -64,10 +66,13 @@ std::int32_t Coordinate(const ParsedCommand& cmd, const std::string& text, const
     return value;
 }
 
-void WarnIfGollyCannotRun(const life::RuleValues& rule) {
-    if (life::BirthOnZero(rule))
-        std::cerr << "tambris-cli: warning: Golly will not run " << life::FormatGollyRule(rule)
-                  << " as Tambris does: birth on 0 neighbours would fill its endless plane\n";
+// The rule values of --rule MIN MAX BORN, if given so.
+std::optional<life::RuleValues> GivenRuleValues(const ParsedCommand& cmd) {
+    const auto given = cmd.values.find("--rule");
+    if (given == cmd.values.end() || given->second.size() != 3) return std::nullopt;
+    const auto rule = Integers(cmd, "--rule", std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max());
+    return life::RuleValues{rule[0], rule[1], rule[2]};
 }
 
 int Convert(const ParsedCommand& cmd) {
@@ -92,15 +97,18 @@ int Convert(const ParsedCommand& cmd) {
         throw usage("both files are ." + std::string(to == Format::Rle ? "rle" : "tmb") +
                     ": convert turns .tmb into .rle and back");
     const std::optional<std::string> output = out == "-" ? std::nullopt : std::optional(out);
+    const std::optional<life::RuleValues> givenValues = GivenRuleValues(cmd);
+    const std::optional<life::RuleTable> given = GivenRule(cmd);
+    if (to == Format::Rle && cmd.Option("--at")) throw usage("--at applies to RLE input only");
+    CheckOutputs({in}, {{output, to == Format::Rle ? "pattern in RLE" : "pattern file"}});
 
     if (to == Format::Rle) {
-        if (cmd.Option("--at") || cmd.Option("--rule"))
-            throw usage("--at and --rule apply to RLE input only");
-        life::TCellField field;
-        LoadPattern(field, in);
-        const life::RuleValues rule{life::ContinueLifeMin, life::ContinueLifeMax, life::BornCount};
-        WarnIfGollyCannotRun(rule);
-        WriteOutput(output, life::FormatRle(field, rule));
+        LoadedPattern pattern = ReadPatternFile(in, given);
+        if (givenValues) {
+            pattern.values = givenValues;
+            pattern.rule = life::MakeRuleTable(*givenValues);
+        }
+        WriteOutput(output, RleText(pattern.field, pattern.rule, pattern.values));
         return 0;
     }
 
@@ -111,17 +119,15 @@ int Convert(const ParsedCommand& cmd) {
         const std::int32_t row = Coordinate(cmd, at[1], "row", life::CellRows);
         options.topLeft = life::FieldCell{column, row};
     }
-    if (cmd.Option("--rule")) {
-        const auto rule = Integers(cmd, "--rule", std::numeric_limits<std::int32_t>::min(),
-                                   std::numeric_limits<std::int32_t>::max());
-        options.ruleValues = life::RuleValues{rule[0], rule[1], rule[2]};
-    }
+    options.ruleValues = givenValues;
+    options.rule = given;
     life::RlePattern pattern;
     try {
         pattern = NamingFile(in, [&] { return life::ReadRle(*OpenInput(in), options); });
     } catch (const life::MissingRuleError& error) {
         life::FileError told(std::string(error.what()) +
-                             "; give the rule values with --rule MIN MAX BORN");
+                             "; give the rule values with --rule MIN MAX BORN, or the rule "
+                             "with --rule B.../S...H");
         told.file = error.file;
         throw told;
     }
@@ -148,7 +154,9 @@ CommandSpec ConvertCommand() {
         {{"--to", "rle|tmb",
           "the format to write, needed when IN or OUT is - (standard input or output)"},
          {"--at", "C R", "put an RLE pattern's top-left cell at column C, row R", 2},
-         {"--rule", "MIN MAX BORN", "rule values for an RLE pattern, over the file's own rule", 3}},
+         {"--rule", "MIN MAX BORN", "rule values for the pattern, over the file's own rule", 3,
+          false, true},
+         RuleOption()},
         Convert};
 }
 

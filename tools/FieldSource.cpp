@@ -4,6 +4,39 @@
 
 namespace cli {
 
+OptionSpec RuleOption() {
+    return {"--rule", "B.../S...H",
+            "run this rule instead of the file's, in Golly's notation: the neighbour counts "
+            "0 to 6 at which a dead cell is born and at which a live one lives on "
+            "(B24/S135H: born on 2 or 4, lives on with 1, 3 or 5; B2/S3H is 3 3 2). Rules "
+            "with B0 run as Tambris defines them, the border staying dead; Golly emulates "
+            "them differently",
+            1, false, false, true};
+}
+
+std::optional<life::RuleTable> GivenRule(const ParsedCommand& cmd) {
+    const auto given = cmd.values.find("--rule");
+    if (given == cmd.values.end() || given->second.size() != 1) return std::nullopt;
+    try {
+        return life::ParseGollyRule(given->second.front());
+    } catch (const life::FileError& error) {
+        throw UsageError{"invalid value for --rule: " + std::string(error.what()) +
+                             " (expected Golly's notation B{birth counts}/S{survival counts}H, "
+                             "as B2/S34H)",
+                         CommandUsage(*cmd.command)};
+    }
+}
+
+std::string RuleName(const life::RuleTable& rule, const life::RuleValues& values) {
+    if (life::MakeRuleTable(values) != rule) return life::FormatGollyRule(rule);
+    return std::to_string(values.continueLifeMin) + " " + std::to_string(values.continueLifeMax) +
+           " " + std::to_string(values.bornCount);
+}
+
+std::string RuleName(const SourceField& source) {
+    return RuleName(source.rule, source.rules);
+}
+
 life::TCellField NthRandomField(std::uint64_t nth) {
     life::RandomSeed = life::SeedOfRandomField(nth);
     life::TCellField field;
@@ -15,16 +48,24 @@ SourceField LoadSourceField(const ParsedCommand& cmd) {
     const bool random = cmd.Option("--nth").has_value();
     if (random == !cmd.arguments.empty())
         throw UsageError{"give either FILE or --nth K", CommandUsage(*cmd.command)};
+    const std::optional<life::RuleTable> given = GivenRule(cmd);
     SourceField result;
     if (random) {
         const std::uint64_t nth = cmd.Number("--nth", 1, 1, MaxRandomField);
         result.field = NthRandomField(nth);
         result.source = "random field " + std::to_string(nth);
-        return result;
+        result.rule = life::MakeRuleTable(result.rules);
+    } else {
+        const LoadedPattern pattern = ReadPatternFile(cmd.arguments[0], given);
+        result.field = pattern.field;
+        result.rule = pattern.rule;
+        if (pattern.values) result.rules = *pattern.values;
+        result.source = InputName(cmd.arguments[0]);
     }
-    LoadPattern(result.field, cmd.arguments[0]);
-    result.rules = life::CurrentRules();
-    result.source = InputName(cmd.arguments[0]);
+    if (given) {
+        result.rule = *given;
+        result.rules = life::RuleValuesOf(*given).value_or(life::RuleValues{});
+    }
     return result;
 }
 

@@ -1,8 +1,10 @@
-// Where a command's field comes from: a pattern file named on the command
-// line, or `--nth K`, the K-th random field made after start, under the
-// default rules (as the random command writes it).
+// Where a command's field comes from: a pattern file or RLE file named on the
+// command line, or `--nth K`, the K-th random field made after start, under
+// the default rules (as the random command writes it); and the rule it runs
+// under, which `--rule B.../S...H` sets over the file's.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "CommandLine.h"
@@ -14,15 +16,31 @@ inline constexpr std::uint64_t MaxRandomField = 1'000'000;
 
 struct SourceField {
     life::TCellField field;
+    // The three values that say `rule` where they can: the file's own, else
+    // life::RuleValuesOf(rule); for a rule that three values cannot say they
+    // stay the default ones, which then say something else (see RuleName).
     life::RuleValues rules;
-    std::string source;  // the file's name as given, or "random field K"
+    life::RuleTable rule;  // what runs: --rule, else the file's rule (the default for --nth)
+    std::string source;    // the file's name as given, or "random field K"
 };
+
+// The option `--rule B.../S...H`, one for every command that runs a rule.
+OptionSpec RuleOption();
+
+// The rule given with a one-valued --rule, if any. Throws UsageError saying
+// what is wrong with one that is not a rule of the kind.
+std::optional<life::RuleTable> GivenRule(const ParsedCommand& cmd);
+
+// How reports name a rule: its three values "3 3 2" where they say it, as
+// every report did before any rule could be run, else Golly's "B24/S135H".
+std::string RuleName(const life::RuleTable& rule, const life::RuleValues& values);
+std::string RuleName(const SourceField& source);
 
 // The K-th random field after start (K >= 1).
 life::TCellField NthRandomField(std::uint64_t nth);
 
-// Takes FILE or --nth K, exactly one of them (UsageError otherwise). A
-// file's rules come from the file. Throws life::FileError.
+// Takes FILE or --nth K, exactly one of them (UsageError otherwise), and
+// --rule if the command has it. Throws life::FileError.
 SourceField LoadSourceField(const ParsedCommand& cmd);
 
 }  // namespace cli

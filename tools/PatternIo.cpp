@@ -1,5 +1,8 @@
 #include "PatternIo.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <iostream>
 
 #include "ByteSources.h"
@@ -13,6 +16,121 @@ constexpr const char* StandardOutputText = "standard output";
 
 std::string OutputName(const std::string& name) {
     return name == StandardStreamName ? StandardOutputText : name;
+}
+
+// A source whose bytes read so far are kept, so that reading can start again
+// from the first: the kind of a file is told from its start, and an RLE file
+// without a rule is read again for its cells.
+class ReplayableSource final : public life::ByteSource {
+  public:
+    explicit ReplayableSource(life::ByteSource& source) : source_(source) {}
+
+    std::size_t Read(unsigned char* buffer, std::size_t capacity) override {
+        if (next_ < kept_.size()) {
+            const std::size_t count = std::min(capacity, kept_.size() - next_);
+            std::memcpy(buffer, kept_.data() + next_, count);
+            next_ += count;
+            return count;
+        }
+        const std::size_t count = source_.Read(buffer, capacity);
+        if (keeping_) {
+            kept_.append(reinterpret_cast<const char*>(buffer), count);
+            next_ += count;
+        }
+        return count;
+    }
+
+    // Reads until `enough` says of the bytes so far that they tell, or to the
+    // end; then starts again from the first.
+    template <typename Enough>
+    std::string_view Start(Enough&& enough) {
+        unsigned char chunk[4096];
+        while (!enough(std::string_view(kept_)) && Read(chunk, sizeof chunk) > 0) {
+        }
+        next_ = 0;
+        return kept_;
+    }
+
+    void Rewind() { next_ = 0; }
+    // What is read from now on is not kept (a large pattern file).
+    void StopKeeping() { keeping_ = false; }
+
+  private:
+    life::ByteSource& source_;
+    std::string kept_;
+    std::size_t next_ = 0;
+    bool keeping_ = true;
+};
+
+// Whether the start of a file says whether it is RLE (life::LooksLikeRle):
+// its first text after blanks, and after a first "x" the next character.
+bool KindIsTold(std::string_view start) {
+    const auto skip = [&](std::string_view blanks) {
+        while (!start.empty() && blanks.find(start.front()) != std::string_view::npos)
+            start.remove_prefix(1);
+    };
+    skip(" \t\r\n");
+    if (start.empty()) return false;
+    if (start.front() != 'x' && start.front() != 'X') return true;
+    start.remove_prefix(1);
+    skip(" \t");
+    return !start.empty();
+}
+
+LoadedPattern ReadRleFile(ReplayableSource& source, const std::string& path,
+                          const std::optional<life::RuleTable>& rule, RuleNeed need) {
+    life::RleReadOptions options;
+    options.rule = rule;
+    LoadedPattern loaded;
+    life::RlePattern pattern;
+    try {
+        pattern = life::ReadRle(source, options);
+    } catch (const life::MissingRuleError& error) {
+        if (need == RuleNeed::Needed) {
+            life::FileError told(std::string(error.what()) +
+                                 "; give the rule with --rule B.../S...H, as B2/S34H");
+            told.file = error.file;
+            told.line = error.line;
+            throw told;
+        }
+        source.Rewind();
+        options.rule = life::MakeRuleTable(life::RuleValues{});
+        pattern = life::ReadRle(source, options);
+        loaded.ruleless = true;
+    }
+    if (pattern.droppedCells) Warn(InputName(path), life::DroppedCellsWarning);
+    loaded.field = pattern.field;
+    loaded.rule = pattern.rule;
+    loaded.values = pattern.values;
+    return loaded;
+}
+
+LoadedPattern ReadTmbFile(ReplayableSource& source, const std::string& path,
+                          const std::optional<life::RuleTable>& rule) {
+    source.StopKeeping();
+    const life::Pattern pattern = life::ReadPattern(source);
+    if (pattern.noRuleLine)
+        Warn(InputName(path),
+             "no rule line (empty or only NUL bytes), read as rules 0 0 0 "
+             "with no cells; the file may be truncated");
+    if (pattern.droppedCells) Warn(InputName(path), life::DroppedCellsWarning);
+    LoadedPattern loaded;
+    loaded.field = pattern.field;
+    if (rule) {
+        loaded.rule = *rule;
+        loaded.values = life::RuleValuesOf(*rule);
+    } else {
+        loaded.values =
+            life::RuleValues{pattern.continueLifeMin, pattern.continueLifeMax, pattern.bornCount};
+        loaded.rule = life::MakeRuleTable(*loaded.values);
+    }
+    return loaded;
+}
+
+void PutRulesInForce(const life::RuleValues& values) {
+    life::ContinueLifeMin = values.continueLifeMin;
+    life::ContinueLifeMax = values.continueLifeMax;
+    life::BornCount = values.bornCount;
 }
 
 }  // namespace
@@ -37,23 +155,70 @@ void Warn(const std::string& name, std::string_view text) {
     std::cerr << "tambris-cli: warning: " << OneLine(name) << ": " << text << '\n';
 }
 
-void LoadPattern(life::TCellField& field, const std::string& path) {
-    const life::Pattern pattern = NamingFile(path, [&] {
-        const std::unique_ptr<life::ByteSource> source = OpenInput(path);
-        return life::ReadPattern(*source);
+LoadedPattern ReadPatternFile(const std::string& path, const std::optional<life::RuleTable>& rule,
+                              RuleNeed need) {
+    return NamingFile(path, [&] {
+        const std::unique_ptr<life::ByteSource> input = OpenInput(path);
+        ReplayableSource source(*input);
+        return life::LooksLikeRle(source.Start(KindIsTold))
+                   ? ReadRleFile(source, path, rule, need)
+                   : ReadTmbFile(source, path, rule);
     });
-    life::ContinueLifeMin = pattern.continueLifeMin;
-    life::ContinueLifeMax = pattern.continueLifeMax;
-    life::BornCount = pattern.bornCount;
+}
+
+void LoadPattern(life::TCellField& field, const std::string& path) {
+    const LoadedPattern pattern = ReadPatternFile(path);
+    if (!pattern.values) {
+        life::FileError error("the rule " + life::FormatGollyRule(pattern.rule) +
+                              " cannot be said by three rule values");
+        error.file = InputName(path);
+        throw error;
+    }
+    PutRulesInForce(*pattern.values);
     field = pattern.field;
-    if (pattern.noRuleLine)
-        Warn(InputName(path),
-             "no rule line (empty or only NUL bytes), read as rules 0 0 0 "
-             "with no cells; the file may be truncated");
-    if (pattern.droppedCells) Warn(InputName(path), life::DroppedCellsWarning);
 }
 
 void WritePattern(const life::TCellField& field, const std::optional<std::string>& out) {
+    WriteOutput(out, life::FormatPattern(field));
+}
+
+bool NamesRle(const std::string& name) {
+    if (name == StandardStreamName) return false;
+    std::string extension = FsPath(name).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return extension == ".rle";
+}
+
+std::string RleText(const life::TCellField& field, const life::RuleTable& rule,
+                    const std::optional<life::RuleValues>& values) {
+    if (life::BirthOnZero(rule))
+        std::cerr << "tambris-cli: warning: Golly will not run "
+                  << (values ? life::FormatGollyRule(*values) : life::FormatGollyRule(rule))
+                  << " as Tambris does: birth on 0 neighbours would fill its endless plane\n";
+    return values ? life::FormatRle(field, *values) : life::FormatRle(field, rule);
+}
+
+void CheckPatternOutput(const life::RuleTable& rule, const std::optional<life::RuleValues>& values,
+                        const std::optional<std::string>& out) {
+    if (values || !out || *out == StandardStreamName || NamesRle(*out)) return;
+    life::FileError error("the rule " + life::FormatGollyRule(rule) +
+                          " cannot be written in a .tmb file, whose three rule values say one "
+                          "birth count and one range of survival counts; name the output *.rle");
+    error.file = *out;
+    throw error;
+}
+
+void WritePattern(const life::TCellField& field, const life::RuleTable& rule,
+                  const std::optional<life::RuleValues>& values,
+                  const std::optional<std::string>& out) {
+    CheckPatternOutput(rule, values, out);
+    const bool rle = out && *out != StandardStreamName ? NamesRle(*out) : !values;
+    if (rle) {
+        WriteOutput(out, RleText(field, rule, values));
+        return;
+    }
+    PutRulesInForce(*values);
     WriteOutput(out, life::FormatPattern(field));
 }
 

@@ -1,8 +1,8 @@
-// Reading and writing what the commands take and give: pattern files named on
-// the command line, and output to a file or to standard output. "-" stands
-// for standard input where a pattern is read and standard output where a file
-// is written; FIFOs ("<(...)") and "/dev/stdin" are read as streams, up to
-// life::MaxStreamBytes.
+// Reading and writing what the commands take and give: patterns named on the
+// command line (pattern files and RLE), and output to a file or to standard
+// output. "-" stands for standard input where a pattern is read and standard
+// output where a file is written; FIFOs ("<(...)") and "/dev/stdin" are read
+// as streams, up to life::MaxStreamBytes.
 #pragma once
 
 #include <exception>
@@ -40,9 +40,33 @@ decltype(auto) NamingFile(const std::string& name, Work&& work) {
     }
 }
 
-// Loads a pattern file into the rule values and `field`; the dropped-cells
-// warning, and one for a file with no rule line at all, go to standard error.
-// Throws life::FileError naming the file and the line.
+// A pattern as the commands take it: its cells and the rule they run under.
+struct LoadedPattern {
+    life::TCellField field;
+    life::RuleTable rule;
+    // The three values that say the rule: a pattern file's own, those an RLE
+    // file records beside its rule or life::RuleValuesOf; none when three
+    // values cannot say it.
+    std::optional<life::RuleValues> values;
+    // An RLE file that names no rule, read for its cells alone (the default rule).
+    bool ruleless = false;
+};
+
+enum class RuleNeed { Needed, CellsOnly };
+
+// Reads a pattern file or an RLE file, told apart by the content
+// (life::LooksLikeRle), an RLE pattern placed as convert places it (where its
+// "#CXRLE Pos" line says, else centred). `rule`, given with --rule, is taken
+// instead of the file's own. The dropped-cells warning, and one for a pattern
+// file with no rule line at all, go to standard error. Throws life::FileError
+// naming the file and the line; for an RLE file that names no rule, unless
+// `rule` is given or `need` is CellsOnly, one that names --rule.
+LoadedPattern ReadPatternFile(const std::string& path,
+                              const std::optional<life::RuleTable>& rule = std::nullopt,
+                              RuleNeed need = RuleNeed::Needed);
+
+// ReadPatternFile into `field` and the process-wide rule values. Throws as
+// it does, and life::FileError for a rule that three values cannot say.
 void LoadPattern(life::TCellField& field, const std::string& path);
 
 // "tambris-cli: warning: NAME: TEXT" on standard error.
@@ -51,6 +75,30 @@ void Warn(const std::string& name, std::string_view text);
 // The field under the current rule values, to the file `out` or, without
 // it or for "-", to standard output. Throws life::FileError.
 void WritePattern(const life::TCellField& field, const std::optional<std::string>& out);
+
+// Whether `name` ends in ".rle", in any case.
+bool NamesRle(const std::string& name);
+
+// The RLE text of the field under its rule, through the values where they
+// say it (so that "5 2 3" comes back); warns on standard error that Golly
+// runs a rule with birth on 0 otherwise.
+std::string RleText(const life::TCellField& field, const life::RuleTable& rule,
+                    const std::optional<life::RuleValues>& values);
+
+// Throws the life::FileError that writing a pattern under this rule to `out`
+// would end with: a pattern file's three values cannot say the rule and the
+// name does not ask for RLE (standard output takes RLE then).
+void CheckPatternOutput(const life::RuleTable& rule, const std::optional<life::RuleValues>& values,
+                        const std::optional<std::string>& out);
+
+// The field under its rule to the file `out` or, without it or for "-", to
+// standard output: RLE to a name ending in ".rle", and to standard output
+// for a rule that three values cannot say; otherwise a pattern file under
+// the values, which become the process-wide ones. Throws life::FileError, as
+// CheckPatternOutput for a rule that cannot go there.
+void WritePattern(const life::TCellField& field, const life::RuleTable& rule,
+                  const std::optional<life::RuleValues>& values,
+                  const std::optional<std::string>& out);
 
 // Makes `bytes` the whole content of the file `out`, through the engine's one
 // safe writer as every output does (life::ReplaceFileContents), or writes them

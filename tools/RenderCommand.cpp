@@ -10,9 +10,10 @@ namespace {
 int Render(const ParsedCommand& cmd) {
     const auto out = cmd.Option("-o");
     CheckOutputs({cmd.arguments[0]}, {{out, "PNG picture"}});
-    life::TCellField field;
-    LoadPattern(field, cmd.arguments[0]);
-    WriteFile(*cmd.Option("-o"), LoadDrawing().fieldPicture(field));
+    // The picture shows cells alone: an RLE file without a rule will do.
+    const LoadedPattern pattern =
+        ReadPatternFile(cmd.arguments[0], std::nullopt, RuleNeed::CellsOnly);
+    WriteFile(*cmd.Option("-o"), LoadDrawing().fieldPicture(pattern.field));
     return 0;
 }
 

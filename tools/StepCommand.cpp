@@ -1,7 +1,8 @@
-// step FILE [-n N] [-o OUT]: advance a pattern file.
+// step FILE [-n N] [-o OUT] [--rule B.../S...H]: advance a pattern file.
 #include <iostream>
 
 #include "Commands.h"
+#include "FieldSource.h"
 #include "OutputChecks.h"
 #include "PatternIo.h"
 #include "ProgressLine.h"
@@ -21,14 +22,15 @@ int Step(const ParsedCommand& cmd) {
     const std::uint64_t generations = cmd.Number("-n", 1, 0, MaxGenerations);
     const auto out = cmd.Option("-o");
     CheckOutputs({cmd.arguments[0]}, {{out, ""}});  // the pattern may replace its own file
-    life::TCellField field;
-    LoadPattern(field, cmd.arguments[0]);
+    LoadedPattern pattern = ReadPatternFile(cmd.arguments[0], GivenRule(cmd));
+    CheckPatternOutput(pattern.rule, pattern.values, out);
+    life::TCellField& field = pattern.field;
     if (generations > 0) {
         life::RowBits bits;
         life::PackRows(field, bits);
         ProgressLine progress;
         const bool done = life::FastForwardRows(
-            bits, generations, life::MakeRuleTable(life::CurrentRules()),
+            bits, generations, pattern.rule,
             [&](const life::AdvanceProgress& p) { return progress.Show(p, generations); });
         progress.Clear();
         if (!done) {
@@ -37,7 +39,7 @@ int Step(const ParsedCommand& cmd) {
         }
         life::UnpackRows(bits, field);
     }
-    WritePattern(field, out);
+    WritePattern(field, pattern.rule, pattern.values, out);
     return 0;
 }
 
@@ -46,12 +48,16 @@ int Step(const ParsedCommand& cmd) {
 CommandSpec StepCommand() {
     return {"step",
             {"FILE"},
-            "Load a pattern file (rules and cells), advance it and write the result.",
+            "Load a pattern file or RLE file (rules and cells), advance it and write the result.",
             {{"-n", "N",
               "generations to advance, 0 to 10^18 (default 1); N beyond the first repeat is "
               "free only when the field repeats: one that never does costs every generation, "
               "and a terminal then shows a progress line (Ctrl+C stops, writing nothing)"},
-             {"-o", "OUT", "write the pattern to OUT instead of standard output"}},
+             {"-o", "OUT",
+              "write the pattern to OUT instead of standard output: RLE when OUT ends in .rle, "
+              "else a pattern file, which cannot hold a rule beyond the three rule values "
+              "(standard output then takes RLE)"},
+             RuleOption()},
             Step};
 }
 
