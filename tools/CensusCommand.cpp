@@ -508,8 +508,7 @@ int CensusMain(const ParsedCommand& cmd) {
             const LoadedPattern soup =
                 ReadPatternFile(census.files[i], std::nullopt, RuleNeed::CellsOnly);
             // Values against values where both have them, as "4 3 2" and "5 3 2" differ.
-            const bool bothValues =
-                soup.values && life::MakeRuleTable(census.rules) == census.rule;
+            const bool bothValues = soup.values && life::MakeRuleTable(census.rules) == census.rule;
             if (!soup.ruleless &&
                 (bothValues ? !(*soup.values == census.rules) : soup.rule != census.rule))
                 std::cerr << "tambris-cli: warning: " << census.files[i] << ": rules "

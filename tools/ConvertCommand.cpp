@@ -154,8 +154,11 @@ CommandSpec ConvertCommand() {
         {{"--to", "rle|tmb",
           "the format to write, needed when IN or OUT is - (standard input or output)"},
          {"--at", "C R", "put an RLE pattern's top-left cell at column C, row R", 2},
-         {"--rule", "MIN MAX BORN", "rule values for the pattern, over the file's own rule", 3,
-          false, true},
+         {.name = "--rule",
+          .valueName = "MIN MAX BORN",
+          .help = "rule values for the pattern, over the file's own rule",
+          .arity = 3,
+          .numbers = true},
          RuleOption()},
         Convert};
 }

@@ -5,13 +5,15 @@
 namespace cli {
 
 OptionSpec RuleOption() {
-    return {"--rule", "B.../S...H",
-            "run this rule instead of the file's, in Golly's notation: the neighbour counts "
-            "0 to 6 at which a dead cell is born and at which a live one lives on "
-            "(B24/S135H: born on 2 or 4, lives on with 1, 3 or 5; B2/S3H is 3 3 2). Rules "
-            "with B0 run as Tambris defines them, the border staying dead; Golly emulates "
-            "them differently",
-            1, false, false, true};
+    return {.name = "--rule",
+            .valueName = "B.../S...H",
+            .help =
+                "run this rule instead of the file's, in Golly's notation: the neighbour "
+                "counts 0 to 6 at which a dead cell is born and at which a live one lives on "
+                "(B24/S135H: born on 2 or 4, lives on with 1, 3 or 5; B2/S3H is 3 3 2). Rules "
+                "with B0 run as Tambris defines them, the border staying dead; Golly "
+                "emulates them differently",
+            .shared = true};
 }
 
 std::optional<life::RuleTable> GivenRule(const ParsedCommand& cmd) {

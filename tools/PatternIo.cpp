@@ -160,9 +160,8 @@ LoadedPattern ReadPatternFile(const std::string& path, const std::optional<life:
     return NamingFile(path, [&] {
         const std::unique_ptr<life::ByteSource> input = OpenInput(path);
         ReplayableSource source(*input);
-        return life::LooksLikeRle(source.Start(KindIsTold))
-                   ? ReadRleFile(source, path, rule, need)
-                   : ReadTmbFile(source, path, rule);
+        return life::LooksLikeRle(source.Start(KindIsTold)) ? ReadRleFile(source, path, rule, need)
+                                                            : ReadTmbFile(source, path, rule);
     });
 }
 
