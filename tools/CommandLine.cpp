@@ -71,6 +71,15 @@ std::string ToolUsage() {
            "/dev/null takes any output, other devices are refused.\n"
            "Errors name the file and, in a pattern file, the line where reading\n"
            "stopped: \"tambris-cli: bad.tmb: line 2: Invalid numeric input\".\n"
+           "\nRules:\n"
+           "Every command that reads a pattern takes a pattern file or an RLE file (Golly's,\n"
+           "with a hexagonal rule such as B2/S34H), told apart by its content. The commands\n"
+           "that run a rule take --rule B.../S...H, any rule in Golly's notation, over the\n"
+           "file's: the neighbour counts 0 to 6 of births and of survival (B24/S135H). A\n"
+           "pattern file holds one birth count and one range of survival counts; a result\n"
+           "under another rule goes to RLE: to OUT.rle, or to standard output. Rules with\n"
+           "birth on 0 (B0) run as Tambris defines them, the border staying dead; Golly\n"
+           "emulates them differently.\n"
            "\nRun 'tambris-cli COMMAND --help' for the options of a command.\n";
     return out.str();
 }
