@@ -79,6 +79,8 @@ bool KindIsTold(std::string_view start) {
 
 LoadedPattern ReadRleFile(ReplayableSource& source, const std::string& path,
                           const std::optional<life::RuleTable>& rule, RuleNeed need) {
+    // Read again only for its cells, and only if it names no rule.
+    if (rule || need == RuleNeed::Needed) source.StopKeeping();
     life::RleReadOptions options;
     options.rule = rule;
     LoadedPattern loaded;
