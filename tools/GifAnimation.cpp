@@ -96,7 +96,8 @@ class ColourIndex {
         std::size_t best = 0;
         int bestDistance = 1 << 30;
         for (std::size_t i = 0; i < palette_.size(); ++i) {
-            const int dr = qRed(pixel) - qRed(palette_[i]), dg = qGreen(pixel) - qGreen(palette_[i]),
+            const int dr = qRed(pixel) - qRed(palette_[i]),
+                      dg = qGreen(pixel) - qGreen(palette_[i]),
                       db = qBlue(pixel) - qBlue(palette_[i]);
             const int distance = dr * dr + dg * dg + db * db;
             if (distance < bestDistance) bestDistance = distance, best = i;
@@ -114,8 +115,8 @@ struct GifCloser {
 };
 
 int AppendBytes(GifFileType* gif, const GifByteType* bytes, int length) {
-    static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(bytes),
-                                                     std::size_t(length));
+    static_cast<std::string*>(gif->UserData)
+        ->append(reinterpret_cast<const char*>(bytes), std::size_t(length));
     return length;
 }
 
@@ -260,7 +261,8 @@ std::vector<Plan> PlanBatch(std::uint64_t first, const std::vector<life::TCellFi
         };
         for (std::size_t p = 0; p < before.size(); ++p) {
             const State& s = before[p];
-            const std::uint64_t cost = s.cost + std::uint64_t(Changes(fieldOf(s.canvas), fields[i]));
+            const std::uint64_t cost =
+                s.cost + std::uint64_t(Changes(fieldOf(s.canvas), fields[i]));
             relax(frame, cost, int(p));
             if (frame - s.canvas < CanvasAge) relax(s.canvas, cost, int(p));
         }
@@ -353,7 +355,8 @@ std::string GifAnimation(const Animation& animation, int threads) {
     std::vector<Indices> pictures(Batch);
     std::vector<std::string> encoded(Batch);
     for (std::uint64_t first = 0; first < animation.frames; first += Batch) {
-        const std::size_t count = std::size_t(std::min<std::uint64_t>(Batch, animation.frames - first));
+        const std::size_t count =
+            std::size_t(std::min<std::uint64_t>(Batch, animation.frames - first));
         fields.clear();
         for (std::size_t i = 0; i < count; ++i) {
             if (first + i > 0) animation.advance(field);
@@ -365,7 +368,8 @@ std::string GifAnimation(const Animation& animation, int threads) {
         std::atomic<std::size_t> next{0};
         SideBySide(threads, [&] {
             ColourIndex toIndex(palette);
-            for (std::size_t i = next++; i < count; i = next++) draw(fields[i], toIndex, pictures[i]);
+            for (std::size_t i = next++; i < count; i = next++)
+                draw(fields[i], toIndex, pictures[i]);
         });
         next = 0;
         SideBySide(threads, [&] {

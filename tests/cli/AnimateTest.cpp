@@ -124,7 +124,8 @@ class AnimateTest : public QObject {
             QVERIFY(!expected.isNull());
             for (const QString& reader : {framesDir, composed}) {
                 const QImage frame = Rgb(QImage(reader + QStringLiteral("/frame-%1.png").arg(k)));
-                QVERIFY2(frame == expected, qPrintable(QStringLiteral("frame %1 by %2").arg(k).arg(reader)));
+                QVERIFY2(frame == expected,
+                         qPrintable(QStringLiteral("frame %1 by %2").arg(k).arg(reader)));
             }
         }
         QVERIFY(!QFile::exists(composed + QStringLiteral("/frame-%1.png").arg(frames)));
@@ -137,8 +138,8 @@ class AnimateTest : public QObject {
         QTest::addColumn<QString>("scale");
         QTest::addColumn<int>("frames");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("settling, a quarter") << QStringList{"--nth", "1"} << "0.25" << 6
-                                             << QSize(270, 169);
+        QTest::newRow("settling, a quarter")
+            << QStringList{"--nth", "1"} << "0.25" << 6 << QSize(270, 169);
         QTest::newRow("oscillator, a half")
             << QStringList{Pattern("pair.tmb")} << "0.5" << 4 << QSize(540, 338);
     }
@@ -171,16 +172,16 @@ class AnimateTest : public QObject {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no output") << QStringList{"animate", "--nth", "1"} << 2
-                                   << "missing -o OUT.gif";
+        QTest::newRow("no output")
+            << QStringList{"animate", "--nth", "1"} << 2 << "missing -o OUT.gif";
         QTest::newRow("file and nth")
             << QStringList{"animate", Pattern("pair.tmb"), "--nth", "1", "-o", Path("x.gif")} << 2
             << "give either FILE or --nth K";
         QTest::newRow("scale above 1")
             << QStringList{"animate", "--nth", "1", "--scale", "2", "-o", Path("x.gif")} << 2
             << "invalid value for --scale: '2' (expected 0.01 to 1)";
-        QTest::newRow("rate 0") << QStringList{"animate", "--nth", "1", "--rate", "0", "-o",
-                                               Path("x.gif")}
+        QTest::newRow("rate 0") << QStringList{"animate", "--nth", "1",          "--rate",
+                                               "0",       "-o",    Path("x.gif")}
                                 << 2 << "invalid value for --rate: '0' (expected 1 to 100)";
         QTest::newRow("missing file")
             << QStringList{"animate", Path("none.tmb"), "-o", Path("x.gif")} << 1 << "";
