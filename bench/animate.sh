@@ -14,6 +14,10 @@ trap 'rm -rf "$tmp"' EXIT
 echo "== animate --nth 1 -n 200 / render of the same field"
 "$here/alternate.sh" "$runs" "$cli animate --nth 1 -n 200 -o $tmp/a.gif" \
     "$cli render $tmp/first.tmb -o $tmp/r.png"
+# The processor time of one run: where other work shares the cores, the
+# times above are what the two commands got of them.
+TIMEFORMAT='animate, one run: %U s user + %S s system, %R s elapsed'
+time "$cli" animate --nth 1 -n 200 -o "$tmp/a.gif"
 gif=$(stat -c %s "$tmp/a.gif") png=$(stat -c %s "$tmp/r.png")
 awk -v g="$gif" -v p="$png" 'BEGIN {
     printf "GIF: %d bytes (%.2f MB)  PNG: %d bytes  GIF / PNG = %.1f\n", g, g / 1e6, p, g / p }'

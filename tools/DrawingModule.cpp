@@ -211,7 +211,10 @@ std::string Sheet(const AtlasSheet& sheet) {
 
 std::string Animated(const Animation& animation) {
     const auto app = OffscreenApplication<QGuiApplication>();
-    return GifAnimation(animation);
+    const int cores = std::max(1, QThread::idealThreadCount());
+    // Smooth scaling may wait for Qt's pool; the full-size pictures need none of it.
+    const int threads = animation.scale < 1 ? 1 + ThreadsBesidesQtsPool(cores - 1) : cores;
+    return GifAnimation(animation, threads);
 }
 
 const Drawing TheDrawing = {FieldPicture, PopulationChart, Sheet, Animated};

@@ -8,8 +8,10 @@
 namespace cli {
 
 // The bytes of a GIF that loops for ever: one palette for all frames, the
-// first frame whole and each later one only the rectangle that changed, its
-// unchanged pixels transparent. Needs a Qt application object for painting.
-std::string GifAnimation(const Animation& animation);
+// first frame whole and each later one only the rectangle that differs from
+// the canvas it is drawn on, its other pixels transparent. Frames are drawn
+// and encoded on up to `threads` threads; the bytes do not depend on how
+// many. Needs a Qt application object for painting.
+std::string GifAnimation(const Animation& animation, int threads);
 
 }  // namespace cli

@@ -1,5 +1,6 @@
-// `animate` through the real batch tool, its GIF decoded by an independent
-// reader (Pillow) and every frame compared with `render` of its generation.
+// `animate` through the real batch tool, its GIF decoded by two independent
+// readers (Pillow and ImageMagick) and every frame compared with `render` of
+// its generation.
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,6 +24,9 @@ for k, frame in enumerate(ImageSequence.Iterator(im)):
     frame.convert('RGB').save('%s/frame-%d.png' % (sys.argv[2], k))
     print(frame.info['duration'])
 )";
+
+// ImageMagick composes the frames as a viewer shows them, frame-K.png.
+const QString ImageMagick = QStringLiteral("/usr/bin/convert");
 
 QImage Rgb(const QImage& image) {
     return image.convertToFormat(QImage::Format_RGB32);
@@ -76,6 +80,14 @@ class AnimateTest : public QObject {
             << QStringList{"-n", "4", "--every", "2", "--rate", "50"} << 0 << 2 << 3 << 20;
         QTest::newRow("still field") << QStringList{Pattern("empty.tmb")} << Pattern("empty.tmb")
                                      << QStringList{"-n", "2"} << 0 << 1 << 3 << 100;
+        // Two cells die where two are born, and back: few pixels change, and
+        // every other frame is the one two before.
+        QTest::newRow("oscillator, born where one dies")
+            << QStringList{Pattern("pair.tmb")} << Pattern("pair.tmb") << QStringList{"-n", "5"}
+            << 0 << 1 << 6 << 100;
+        QTest::newRow("settling into oscillators")
+            << QStringList{Pattern("mixed.tmb")} << Pattern("mixed.tmb") << QStringList{"-n", "6"}
+            << 0 << 1 << 7 << 100;
     }
     void framesAreTheRenderedGenerations() {
         QFETCH(QStringList, source);
@@ -100,40 +112,76 @@ class AnimateTest : public QObject {
         const QList<QByteArray> lines = decoded.out.trimmed().split('\n');
         QCOMPARE(lines.size(), 1 + frames);
         QCOMPARE(lines[0], QByteArray("0"));  // loops for ever
+        const QString composed = framesDir + QStringLiteral("/magick");
+        QVERIFY(QDir().mkpath(composed));
+        // Without gamma chunks, which would give the pictures a colour space of their own.
+        const Run magick =
+            Execute(ImageMagick, {gif, "-coalesce", "-strip", composed + "/frame-%d.png"});
+        QVERIFY2(magick.status == 0, magick.err.constData());
         for (int k = 0; k < frames; ++k) {
             QCOMPARE(lines[1 + k].toInt(), delayMs);
             const QImage expected = Rendered(file, first + k * every);
             QVERIFY(!expected.isNull());
-            const QImage frame = Rgb(QImage(framesDir + QStringLiteral("/frame-%1.png").arg(k)));
-            QVERIFY2(frame == expected, qPrintable(QStringLiteral("frame %1").arg(k)));
+            for (const QString& reader : {framesDir, composed}) {
+                const QImage frame = Rgb(QImage(reader + QStringLiteral("/frame-%1.png").arg(k)));
+                QVERIFY2(frame == expected,
+                         qPrintable(QStringLiteral("frame %1 by %2").arg(k).arg(reader)));
+            }
         }
+        QVERIFY(!QFile::exists(composed + QStringLiteral("/frame-%1.png").arg(frames)));
     }
 
-    void scaleShrinksTheFrames() {
-        const QString gif = Path("small.gif");
-        QCOMPARE(Cli({"animate", "--nth", "1", "-n", "3", "--scale", "0.25", "-o", gif}).status, 0);
-        const QString framesDir = Path("small");
-        QVERIFY(QDir().mkpath(framesDir));
-        const Run decoded = Execute(Python, {"-c", Decoder, gif, framesDir});
-        QVERIFY2(decoded.status == 0, decoded.err.constData());
-        QCOMPARE(decoded.out.trimmed().split('\n').size(), 1 + 4);
-        QCOMPARE(QImage(framesDir + "/frame-3.png").size(), QSize(270, 169));
+    // A scaled frame drawn over the ones before it is the same picture as the
+    // frame alone: what stays transparent is what did not change.
+    void scaledFramesAreTheFramesAlone_data() {
+        QTest::addColumn<QStringList>("source");
+        QTest::addColumn<QString>("scale");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("settling, a quarter")
+            << QStringList{"--nth", "1"} << "0.25" << 6 << QSize(270, 169);
+        QTest::newRow("oscillator, a half")
+            << QStringList{Pattern("pair.tmb")} << "0.5" << 4 << QSize(540, 338);
+    }
+    void scaledFramesAreTheFramesAlone() {
+        QFETCH(QStringList, source);
+        QFETCH(QString, scale);
+        QFETCH(int, frames);
+        QFETCH(QSize, size);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const auto decode = [&](const QStringList& options, const QString& name) {
+            const QString gif = Path(name + ".gif"), framesDir = Path(name);
+            const Run run = Cli(QStringList{"animate"} + source + options +
+                                QStringList{"--scale", scale, "-o", gif});
+            if (run.status != 0 || !QDir().mkpath(framesDir)) return 0;
+            const Run decoded = Execute(Python, {"-c", Decoder, gif, framesDir});
+            return decoded.status == 0 ? int(decoded.out.trimmed().split('\n').size()) - 1 : 0;
+        };
+        QCOMPARE(decode({"-n", QString::number(frames - 1)}, tag), frames);
+        for (int k = 0; k < frames; ++k) {
+            const QString alone = tag + QStringLiteral(" alone %1").arg(k);
+            QCOMPARE(decode({"--from", QString::number(k), "-n", "0"}, alone), 1);
+            const QImage frame = Rgb(QImage(Path(tag) + QStringLiteral("/frame-%1.png").arg(k)));
+            QCOMPARE(frame.size(), size);
+            QVERIFY2(frame == Rgb(QImage(Path(alone) + "/frame-0.png")),
+                     qPrintable(QStringLiteral("frame %1").arg(k)));
+        }
     }
 
     void refusals_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no output") << QStringList{"animate", "--nth", "1"} << 2
-                                   << "missing -o OUT.gif";
+        QTest::newRow("no output")
+            << QStringList{"animate", "--nth", "1"} << 2 << "missing -o OUT.gif";
         QTest::newRow("file and nth")
             << QStringList{"animate", Pattern("pair.tmb"), "--nth", "1", "-o", Path("x.gif")} << 2
             << "give either FILE or --nth K";
         QTest::newRow("scale above 1")
             << QStringList{"animate", "--nth", "1", "--scale", "2", "-o", Path("x.gif")} << 2
             << "invalid value for --scale: '2' (expected 0.01 to 1)";
-        QTest::newRow("rate 0") << QStringList{"animate", "--nth", "1", "--rate", "0", "-o",
-                                               Path("x.gif")}
+        QTest::newRow("rate 0") << QStringList{"animate", "--nth", "1",          "--rate",
+                                               "0",       "-o",    Path("x.gif")}
                                 << 2 << "invalid value for --rate: '0' (expected 1 to 100)";
         QTest::newRow("missing file")
             << QStringList{"animate", Path("none.tmb"), "-o", Path("x.gif")} << 1 << "";
