@@ -107,6 +107,9 @@ TEST_P(Verdicts, AreThoseOfThePlainRun) {
     EXPECT_EQ(a, expected);
     EXPECT_EQ(life::detail::AnalyseField(field, life::MakeRuleTable(t.rules), t.max, nullptr, 0),
               expected);
+    EXPECT_EQ(life::detail::AnalyseFieldByKeys(field, life::MakeRuleTable(t.rules), t.max,
+                                               nullptr, life::detail::RepeatKeys::Digests),
+              expected);
 }
 
 using life::Verdict;
@@ -209,6 +212,11 @@ TEST(AdvanceGenerations, EqualsThePlainRunAroundTheCycleAndFarBeyond) {
                 life::detail::AnalyseField(field, life::MakeRuleTable(rules), max, nullptr, 0),
                 expected)
                 << "trial " << trial << ", G " << max;
+            ASSERT_EQ(life::detail::AnalyseFieldByKeys(field, life::MakeRuleTable(rules), max,
+                                                       &reached, life::detail::RepeatKeys::Digests),
+                      expected)
+                << "trial " << trial << ", G " << max;
+            ASSERT_EQ(reached, StateAt(h, expected.generation));
         }
     }
     EXPECT_GE(checked, 20);
