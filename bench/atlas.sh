@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process figures of the rule atlas of the first random field, runs
 # alternated:
-#   atlas with G = 10^5 against step -n 100000 under 2 2 2 (target <= 20),
+#   atlas with G = 10^5 against step -n 100000 under 2 2 2 (target <= 12),
 #   atlas with G = 10^6 on one thread against two (target >= 1.7).
 #   bench/atlas.sh [path/to/tambris-cli] [runs]
 set -euo pipefail
