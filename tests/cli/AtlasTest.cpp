@@ -287,10 +287,14 @@ class AtlasTest : public QObject {
     // The sheet of the first random field, pixel for pixel as the atlas drew
     // it before it wrote its PNG in bands: the SHA-256 of its RGB rows then
     // (the labels make it depend on the system's fonts too). Qt and Pillow
-    // read the same pixels.
+    // read the same pixels. The table is the one of before as well.
     void theFirstFieldsSheetKeepsItsPixels() {
         const QString sheet = Path("first.png");
-        QCOMPARE(Cli({"atlas", "--nth", "1", "-o", sheet}).status, 0);
+        QCOMPARE(Cli({"atlas", "--nth", "1", "-o", sheet, "--csv", Path("first.csv")}).status, 0);
+        // Its table too, byte for byte.
+        QCOMPARE(QCryptographicHash::hash(ReadAll(Path("first.csv")), QCryptographicHash::Sha256)
+                     .toHex(),
+                 QByteArray("94caec7c23bdfe78603319cb01fc1799bdc53a27d9d5858a50478310bce84919"));
         const QByteArray expected =
             "58a49f652ad1cd24d9141c8d0ff5e3069bba22e75b12786c9b805d99a909779f";
         const QImage image = QImage(sheet).convertToFormat(QImage::Format_RGB888);
