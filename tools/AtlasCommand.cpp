@@ -516,7 +516,8 @@ CommandSpec AtlasCommand() {
               "named as arguments"},
              {"--rules", "LIST|FILE",
               "run these rules in Golly's notation instead of the dialog's: comma-separated "
-              "(B2/S34H,B24/S135H) or a file of one rule a line"},
+              "(B2/S34H,B24/S135H) or a file of one rule a line; B0 rules run as the field "
+              "defines them (its border stays dead), which Golly emulates differently"},
              {"--all", "", "run all 16384 rules B.../S...H; writes only the table (--csv)"},
              {"--rule", "B.../S...H",
               "the field's own rules instead of the file's (they decide the framed tile)"}},
