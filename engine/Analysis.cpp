@@ -54,7 +54,7 @@ class ExactRun {
     // Populations per key: the run goes on this many generations less one beyond
     // a repeat, or beyond G, to know the key of its last generation.
     static constexpr std::uint64_t Window = 16;
-    static constexpr std::uint64_t CheckpointEvery = 256;
+    static constexpr std::uint64_t CheckpointEvery = 1024;
     // Windows of equal populations over unequal states allowed before digests.
     static constexpr int MostFalseCandidates = 8;
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -27,33 +28,35 @@ struct Piece {
 Piece Compress(const QImage& drawn, bool last) {
     const QImage band =
         drawn.format() == QImage::Format_RGB32 ? drawn : drawn.convertToFormat(QImage::Format_RGB32);
-    std::string rows(std::size_t(band.height()) * (1 + 3 * std::size_t(band.width())), '\0');
-    char* out = rows.data();
+    const std::size_t length = std::size_t(band.height()) * (1 + 3 * std::size_t(band.width()));
+    const std::unique_ptr<Bytef[]> rows(new Bytef[length]);
+    Bytef* out = rows.get();
     for (int y = 0; y < band.height(); ++y) {
         *out++ = 0;
         const QRgb* pixels = reinterpret_cast<const QRgb*>(band.constScanLine(y));
         for (int x = 0; x < band.width(); ++x) {
-            *out++ = static_cast<char>(qRed(pixels[x]));
-            *out++ = static_cast<char>(qGreen(pixels[x]));
-            *out++ = static_cast<char>(qBlue(pixels[x]));
+            *out++ = static_cast<Bytef>(qRed(pixels[x]));
+            *out++ = static_cast<Bytef>(qGreen(pixels[x]));
+            *out++ = static_cast<Bytef>(qBlue(pixels[x]));
         }
     }
     Piece piece;
-    piece.length = static_cast<uLong>(rows.size());
-    piece.adler = adler32(1, reinterpret_cast<const Bytef*>(rows.data()), piece.length);
+    piece.length = static_cast<uLong>(length);
+    piece.adler = adler32(1, rows.get(), piece.length);
     z_stream z{};
     if (deflateInit2(&z, CompressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("cannot encode the picture as PNG");
-    piece.deflated.resize(deflateBound(&z, piece.length) + 16);
-    z.next_in = reinterpret_cast<Bytef*>(rows.data());
-    z.avail_in = static_cast<uInt>(rows.size());
-    z.next_out = reinterpret_cast<Bytef*>(piece.deflated.data());
-    z.avail_out = static_cast<uInt>(piece.deflated.size());
+    const uLong room = deflateBound(&z, piece.length) + 16;
+    const std::unique_ptr<Bytef[]> deflated(new Bytef[room]);
+    z.next_in = rows.get();
+    z.avail_in = static_cast<uInt>(length);
+    z.next_out = deflated.get();
+    z.avail_out = static_cast<uInt>(room);
     // A flush that ends on a byte boundary lets the next band's stream follow.
     const int status = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
     const bool done = last ? status == Z_STREAM_END
                            : status == Z_OK && z.avail_in == 0 && z.avail_out > 0;
-    piece.deflated.resize(piece.deflated.size() - z.avail_out);
+    piece.deflated.assign(reinterpret_cast<const char*>(deflated.get()), room - z.avail_out);
     deflateEnd(&z);
     if (!done) throw std::runtime_error("cannot encode the picture as PNG");
     return piece;
