@@ -104,6 +104,15 @@ class ExactRun {
     std::size_t Slot(std::uint64_t key) const {
         return (key * 0x9E3779B97F4A7C15ull) >> (64 - slotBits_);
     }
+    // A slot holds generation + 1 and ten more bits of its key, so that a
+    // look-up passes over the generations of other keys without reading
+    // their populations.
+    static constexpr int GenerationBits = 22;
+    static constexpr std::uint32_t GenerationMask = (1u << GenerationBits) - 1;
+    static_assert(MostDigests + Window + 1 <= GenerationMask);
+    static std::uint32_t Tag(std::uint64_t key) {
+        return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 8) & 0x3FF;
+    }
 
     void Insert(std::uint64_t n, std::uint64_t key) {
         if (2 * (++stored_) > slots_.size()) {
@@ -112,7 +121,7 @@ class ExactRun {
             old.assign(std::size_t{1} << slotBits_, 0);
             old.swap(slots_);
             for (const std::uint32_t s : old)
-                if (s) Place(s - 1, Key(s - 1));
+                if (s) Place((s & GenerationMask) - 1, Key((s & GenerationMask) - 1));
         }
         Place(n, key);
     }
@@ -120,7 +129,7 @@ class ExactRun {
         const std::size_t mask = slots_.size() - 1;
         std::size_t i = Slot(key);
         while (slots_[i]) i = (i + 1) & mask;
-        slots_[i] = static_cast<std::uint32_t>(n + 1);
+        slots_[i] = Tag(key) << GenerationBits | static_cast<std::uint32_t>(n + 1);
     }
 
     // The earlier generation whose state generation n repeats, if any.
@@ -128,8 +137,10 @@ class ExactRun {
                                              int& falseCandidates) const {
         if (slots_.empty()) return std::nullopt;
         const std::size_t mask = slots_.size() - 1;
+        const std::uint32_t tag = Tag(key);
         for (std::size_t i = Slot(key); slots_[i]; i = (i + 1) & mask) {
-            const std::uint64_t m = slots_[i] - 1;
+            if (slots_[i] >> GenerationBits != tag) continue;
+            const std::uint64_t m = (slots_[i] & GenerationMask) - 1;
             if (SameKey(m, n)) {
                 if (SameState(m, n)) return m;
                 ++falseCandidates;
@@ -157,7 +168,7 @@ class ExactRun {
     std::vector<std::uint16_t>& populations_ = Scratch().populations;  // generation n at n
     std::vector<std::uint32_t>& digests_ = Scratch().digests;  // keyed by digests only
     std::vector<RowBits>& checkpoints_ = Scratch().checkpoints;  // generation k * CheckpointEvery at k
-    std::vector<std::uint32_t>& slots_ = Scratch().slots;  // generation + 1, or 0 for none
+    std::vector<std::uint32_t>& slots_ = Scratch().slots;  // see Tag, or 0 for none
     int slotBits_ = 0;
     std::size_t stored_ = 0;
 };
