@@ -51,12 +51,12 @@ class ExactRun {
     bool Run(FieldAnalysis& result, TCellField* reached);
 
   private:
-    // Populations per key: the run goes on this many generations less one beyond
-    // a repeat, or beyond G, to know the key of its last generation.
+    // Populations per key: the run goes on this many generations beyond a
+    // repeat, or beyond G, to know the keys of its last generations.
     static constexpr std::uint64_t Window = 16;
-    static constexpr std::uint64_t CheckpointEvery = 1024;
+    static constexpr std::uint64_t CheckpointEvery = 256;
     // Windows of equal populations over unequal states allowed before digests.
-    static constexpr int MostFalseCandidates = 8;
+    static constexpr int MostFalseCandidates = 4;
 
     void Remember(const RowBits& state) {
         const std::uint64_t n = populations_.size();

@@ -279,8 +279,10 @@ void ReadTable(const std::string& path, bool first, Run& run, std::vector<Entry>
         if (!ok || !FieldFromHex(row[13], start) || !RulesFromText(row[14], startRule) ||
             !FieldFromHex(row[15], e.reached))
             throw bad("line " + std::to_string(line + 1));
+        // The first row of all (a shard may have none) sets what the rest must share.
+        const bool firstRow = entries.empty();
         if (listed) {
-            if (first && entries.empty()) run.rules.assign(size, AtlasRule{});
+            if (firstRow) run.rules.assign(size, AtlasRule{});
             if (size != run.rules.size())
                 throw life::FileError(where + "a table of a list of " + std::to_string(size) +
                                       " rules, not " + std::to_string(run.rules.size()));
@@ -295,7 +297,7 @@ void ReadTable(const std::string& path, bool first, Run& run, std::vector<Entry>
         if ((row[10] == "1") != (rule.table == startRule))
             throw life::FileError(where + "own_rules does not go with the start rules " +
                                   row[14]);
-        if (first && entries.empty()) {
+        if (firstRow) {
             run.source = row[11];
             run.maxGenerations = a.maxGenerations;
             run.start = start;

@@ -202,8 +202,14 @@ class AtlasRulesTest : public QObject {
                          .status,
                      0);
         }
-        QCOMPARE(Cli(QStringList{"atlas", "--merge", shards[1], shards[0], "-o", Path("m.png"),
-                                 "--csv", Path("m.csv")})
+        // A shard may hold no rule at all, and come first.
+        QCOMPARE(Cli({"atlas", soup, "--rules", list, "--shard", "5/6", "--csv", Path("none.csv"),
+                      "--max", QString::number(Max)})
+                     .status,
+                 0);
+        QCOMPARE(Rows(ReadAll(Path("none.csv"))).size(), 0);
+        QCOMPARE(Cli(QStringList{"atlas", "--merge", Path("none.csv"), shards[1], shards[0], "-o",
+                                 Path("m.png"), "--csv", Path("m.csv")})
                      .status,
                  0);
         QCOMPARE(ReadAll(Path("m.csv")), ReadAll(Path("one.csv")));
