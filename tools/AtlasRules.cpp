@@ -89,9 +89,10 @@ std::vector<AtlasRule> ReadAtlasRuleList(const std::string& text) {
         try {
             table = life::ParseGollyRule(item.rule);
         } catch (const life::FileError& e) {
-            if (!file && items.size() == 1 && text.find_first_of("hH") == std::string::npos)
-                throw life::FileError("--rules: no such file, nor a list of rules: \"" + text +
-                                      "\"");
+            // One word that is not a rule may well be a file's name mistyped.
+            if (!file && items.size() == 1)
+                throw life::FileError("--rules \"" + text + "\": no such file, and not a rule: " +
+                                      e.what());
             throw life::FileError(at(item) + e.what());
         }
         const auto [first, added] =

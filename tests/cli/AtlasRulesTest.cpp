@@ -251,7 +251,7 @@ class AtlasRulesTest : public QObject {
             << 1 << "rule \"B3/S23\": not a hexagonal rule";
         QTest::newRow("neither file nor list")
             << QStringList{"atlas", "--nth", "1", "--rules", Path("none.txt"), "--csv", csv} << ""
-            << 1 << "no such file, nor a list of rules";
+            << 1 << "\": no such file, and not a rule: rule \"";
         QTest::newRow("all with a sheet")
             << QStringList{"atlas", "--nth", "1", "--all", "-o", out} << "" << 2
             << "--all writes only the table";
