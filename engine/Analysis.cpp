@@ -165,10 +165,12 @@ class ExactRun {
     RuleTable rule_;
     std::uint64_t limit_;
     RepeatKeys keys_;
-    std::vector<std::uint16_t>& populations_ = Scratch().populations;  // generation n at n
-    std::vector<std::uint32_t>& digests_ = Scratch().digests;  // keyed by digests only
-    std::vector<RowBits>& checkpoints_ = Scratch().checkpoints;  // generation k * CheckpointEvery at k
-    std::vector<std::uint32_t>& slots_ = Scratch().slots;  // see Tag, or 0 for none
+    // Generation n's population at n; its digest at n when keyed by digests;
+    // generation k * CheckpointEvery at k; the table's slots (see Tag, 0 for none).
+    std::vector<std::uint16_t>& populations_ = Scratch().populations;
+    std::vector<std::uint32_t>& digests_ = Scratch().digests;
+    std::vector<RowBits>& checkpoints_ = Scratch().checkpoints;
+    std::vector<std::uint32_t>& slots_ = Scratch().slots;
     int slotBits_ = 0;
     std::size_t stored_ = 0;
 };
@@ -195,8 +197,8 @@ bool ExactRun::Run(FieldAnalysis& result, TCellField* reached) {
         if (const auto m = EarlierSame(n, key, falseCandidates)) {
             result.generation = *m;
             result.period = n - *m;
-            const auto [least, greatest] = std::minmax_element(
-                populations_.begin() + *m, populations_.begin() + n);
+            const auto [least, greatest] =
+                std::minmax_element(populations_.begin() + *m, populations_.begin() + n);
             result.populationAtGeneration = populations_[*m];
             result.leastPopulation = *least;
             result.greatestPopulation = *greatest;

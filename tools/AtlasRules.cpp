@@ -52,8 +52,8 @@ std::vector<AtlasRule> AllAtlasRules() {
     rules.reserve(AllRuleCount);
     for (int born = 0; born < 128; ++born)
         for (int survive = 0; survive < 128; ++survive)
-            rules.push_back(AtlasRuleOf(
-                {static_cast<std::uint8_t>(survive), static_cast<std::uint8_t>(born)}));
+            rules.push_back(
+                AtlasRuleOf({static_cast<std::uint8_t>(survive), static_cast<std::uint8_t>(born)}));
     return rules;
 }
 
@@ -91,8 +91,8 @@ std::vector<AtlasRule> ReadAtlasRuleList(const std::string& text) {
         } catch (const life::FileError& e) {
             // One word that is not a rule may well be a file's name mistyped.
             if (!file && items.size() == 1)
-                throw life::FileError("--rules \"" + text + "\": no such file, and not a rule: " +
-                                      e.what());
+                throw life::FileError("--rules \"" + text +
+                                      "\": no such file, and not a rule: " + e.what());
             throw life::FileError(at(item) + e.what());
         }
         const auto [first, added] =

@@ -26,8 +26,9 @@ struct Piece {
 // The band's rows as PNG wants them (filter byte 0, then R, G, B), compressed
 // as a part of one deflate stream: the last part ends it.
 Piece Compress(const QImage& drawn, bool last) {
-    const QImage band =
-        drawn.format() == QImage::Format_RGB32 ? drawn : drawn.convertToFormat(QImage::Format_RGB32);
+    const QImage band = drawn.format() == QImage::Format_RGB32
+                            ? drawn
+                            : drawn.convertToFormat(QImage::Format_RGB32);
     const std::size_t length = std::size_t(band.height()) * (1 + 3 * std::size_t(band.width()));
     const std::unique_ptr<Bytef[]> rows(new Bytef[length]);
     Bytef* out = rows.get();
@@ -54,8 +55,8 @@ Piece Compress(const QImage& drawn, bool last) {
     z.avail_out = static_cast<uInt>(room);
     // A flush that ends on a byte boundary lets the next band's stream follow.
     const int status = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-    const bool done = last ? status == Z_STREAM_END
-                           : status == Z_OK && z.avail_in == 0 && z.avail_out > 0;
+    const bool done =
+        last ? status == Z_STREAM_END : status == Z_OK && z.avail_in == 0 && z.avail_out > 0;
     piece.deflated.assign(reinterpret_cast<const char*>(deflated.get()), room - z.avail_out);
     deflateEnd(&z);
     if (!done) throw std::runtime_error("cannot encode the picture as PNG");
@@ -70,9 +71,9 @@ void AppendChunk(std::string& out, const char* type, const std::string& data) {
     AppendNumber(out, static_cast<std::uint32_t>(data.size()));
     const std::string typed = type + data;
     out += typed;
-    AppendNumber(out, static_cast<std::uint32_t>(
-                          crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
-                                static_cast<uInt>(typed.size()))));
+    AppendNumber(out,
+                 static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
+                                                  static_cast<uInt>(typed.size()))));
 }
 
 }  // namespace

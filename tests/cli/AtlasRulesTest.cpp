@@ -112,8 +112,8 @@ class AtlasRulesTest : public QObject {
         QStringList shards;
         for (int i = 0; i < 3; ++i) {
             shards << dir.filePath(QStringLiteral("all%1.csv").arg(i));
-            QCOMPARE(Cli({"atlas", soup, "--all", "--shard", QStringLiteral("%1/3").arg(i),
-                          "--csv", shards.last(), "--max", QString::number(Max)})
+            QCOMPARE(Cli({"atlas", soup, "--all", "--shard", QStringLiteral("%1/3").arg(i), "--csv",
+                          shards.last(), "--max", QString::number(Max)})
                          .status,
                      0);
         }
@@ -125,8 +125,8 @@ class AtlasRulesTest : public QObject {
         const Run part = Cli({"atlas", "--merge", shards[0], shards[1], "--csv", Path("x.csv")});
         QCOMPARE(part.status, 1);
         QVERIFY2(part.err.contains("of the 16384 rules"), part.err.constData());
-        const Run sheet = Cli(QStringList{"atlas", "--merge"} + shards +
-                              QStringList{"-o", Path("x.png")});
+        const Run sheet =
+            Cli(QStringList{"atlas", "--merge"} + shards + QStringList{"-o", Path("x.png")});
         QCOMPARE(sheet.status, 2);
         QVERIFY2(sheet.err.contains("at most 300 tiles"), sheet.err.constData());
         QVERIFY(!QFile::exists(Path("x.csv")) && !QFile::exists(Path("x.png")));
@@ -140,13 +140,14 @@ class AtlasRulesTest : public QObject {
         QTest::addColumn<QStringList>("rules");
         QTest::addColumn<int>("framed");  // the own tile, or -1
         QTest::newRow("on the command line, any spelling")
-            << "B24/S135H, b2s34h ,23/3H" << "" << QStringList{"B24/S135H", "B2/S34H", "B3/S23H"}
-            << -1;
+            << "B24/S135H, b2s34h ,23/3H"
+            << "" << QStringList{"B24/S135H", "B2/S34H", "B3/S23H"} << -1;
         QTest::newRow("a file with a comment and a blank line")
-            << "# some rules\nB2/S23H\n\nB0/S2H\r\nB/S2H\n" << ""
-            << QStringList{"B2/S23H", "B0/S2H", "B/S2H"} << 0;
+            << "# some rules\nB2/S23H\n\nB0/S2H\r\nB/S2H\n"
+            << "" << QStringList{"B2/S23H", "B0/S2H", "B/S2H"} << 0;
         QTest::newRow("the own rules from --rule")
-            << "B2/S23H,B24/S135H" << "B24/S135H" << QStringList{"B2/S23H", "B24/S135H"} << 1;
+            << "B2/S23H,B24/S135H"
+            << "B24/S135H" << QStringList{"B2/S23H", "B24/S135H"} << 1;
     }
     void aListRunsItsRulesInItsOrder() {
         QFETCH(QString, list);
@@ -158,8 +159,9 @@ class AtlasRulesTest : public QObject {
             given = Path("rules.txt");
             WriteAll(given, list.toUtf8());
         }
-        QStringList arguments = {"atlas", soup,     "--rules", given, "--csv", Path("list.csv"),
-                                 "-o",    Path("list.png"), "--max", QString::number(Max)};
+        QStringList arguments = {
+            "atlas",          soup, "--rules",        given,   "--csv",
+            Path("list.csv"), "-o", Path("list.png"), "--max", QString::number(Max)};
         if (!own.isEmpty()) arguments << "--rule" << own;
         const Run run = Cli(arguments);
         QCOMPARE(run.status, 0);
@@ -175,8 +177,8 @@ class AtlasRulesTest : public QObject {
             QCOMPARE(rows[i].mid(11, 3), same.mid(11, 3));
             QCOMPARE(rows[i][14], own.isEmpty() ? QString("2 3 2") : own);
             QCOMPARE(rows[i][10], QString(i == framed ? "1" : "0"));
-            QCOMPARE(rows[i].mid(16), QStringList({QString::number(i),
-                                                   QString::number(rules.size())}));
+            QCOMPARE(rows[i].mid(16),
+                     QStringList({QString::number(i), QString::number(rules.size())}));
         }
         const QImage sheet(Path("list.png"));
         QCOMPARE(sheet.size(),
@@ -219,8 +221,8 @@ class AtlasRulesTest : public QObject {
                       QString::number(Max)})
                      .status,
                  0);
-        const Run mixed = Cli({"atlas", "--merge", shards[0], Path("dialog.csv"), "--csv",
-                               Path("x.csv")});
+        const Run mixed =
+            Cli({"atlas", "--merge", shards[0], Path("dialog.csv"), "--csv", Path("x.csv")});
         QCOMPARE(mixed.status, 1);
         QVERIFY2(mixed.err.contains("dialog.csv: a table of the dialog's rules"),
                  mixed.err.constData());
@@ -234,17 +236,19 @@ class AtlasRulesTest : public QObject {
         const QString out = Path("x.png"), csv = Path("x.csv"), bad = Path("bad.txt");
         QTest::newRow("a count above six in a file")
             << QStringList{"atlas", "--nth", "1", "--rules", bad, "--csv", csv}
-            << "B2/S34H\n\nB27/S3H\n" << 1 << bad + ": line 3: rule \"B27/S3H\": birth on 7";
+            << "B2/S34H\n\nB27/S3H\n"
+            << 1 << bad + ": line 3: rule \"B27/S3H\": birth on 7";
         QTest::newRow("a rule twice in a file")
             << QStringList{"atlas", "--nth", "1", "--rules", bad, "--csv", csv}
-            << "B2/S34H\nb2s34h\n" << 1
+            << "B2/S34H\nb2s34h\n"
+            << 1
             << bad + ": line 2: the rule B2/S34H is given twice (first as " + bad + ": line 1)";
         QTest::newRow("a file of no rules")
             << QStringList{"atlas", "--nth", "1", "--rules", bad, "--csv", csv} << "# none\n"
             << 1 << bad + ": no rules in the file";
         QTest::newRow("a rule twice in a list")
-            << QStringList{"atlas", "--nth", "1", "--rules", "B24/S135H,b2/s34h, 34/2H", "--csv",
-                           csv}
+            << QStringList{"atlas", "--nth", "1", "--rules", "B24/S135H,b2/s34h, 34/2H",
+                           "--csv", csv}
             << "" << 1 << "the rule B2/S34H is given twice (first as \"b2/s34h\")";
         QTest::newRow("no H in a list")
             << QStringList{"atlas", "--nth", "1", "--rules", "B2/S34H,B3/S23", "--csv", csv} << ""
@@ -252,12 +256,11 @@ class AtlasRulesTest : public QObject {
         QTest::newRow("neither file nor list")
             << QStringList{"atlas", "--nth", "1", "--rules", Path("none.txt"), "--csv", csv} << ""
             << 1 << "\": no such file, and not a rule: rule \"";
-        QTest::newRow("all with a sheet")
-            << QStringList{"atlas", "--nth", "1", "--all", "-o", out} << "" << 2
-            << "--all writes only the table";
+        QTest::newRow("all with a sheet") << QStringList{"atlas", "--nth", "1", "--all", "-o", out}
+                                          << "" << 2 << "--all writes only the table";
         QTest::newRow("all and a list")
-            << QStringList{"atlas", "--nth", "1", "--all", "--rules", "B2/S3H", "--csv", csv}
-            << "" << 2 << "not both";
+            << QStringList{"atlas", "--nth", "1", "--all", "--rules", "B2/S3H", "--csv", csv} << ""
+            << 2 << "not both";
         QTest::newRow("a sheet of too many rules")
             << QStringList{"atlas", "--nth", "1", "--rules", bad, "-o", out} << "many" << 2
             << "a sheet takes at most 300 tiles, not 301";
@@ -276,9 +279,8 @@ class AtlasRulesTest : public QObject {
         if (file == "many") {
             QByteArray text;
             for (int i = 0; i <= 300; ++i)
-                text += QByteArray::fromStdString(
-                            life::FormatGollyRule(life::RuleTable{std::uint8_t(i % 128),
-                                                                  std::uint8_t(i / 128)})) +
+                text += QByteArray::fromStdString(life::FormatGollyRule(
+                            life::RuleTable{std::uint8_t(i % 128), std::uint8_t(i / 128)})) +
                         '\n';
             WriteAll(Path("bad.txt"), text);
         } else if (!file.isEmpty()) {

@@ -107,8 +107,8 @@ TEST_P(Verdicts, AreThoseOfThePlainRun) {
     EXPECT_EQ(a, expected);
     EXPECT_EQ(life::detail::AnalyseField(field, life::MakeRuleTable(t.rules), t.max, nullptr, 0),
               expected);
-    EXPECT_EQ(life::detail::AnalyseFieldByKeys(field, life::MakeRuleTable(t.rules), t.max,
-                                               nullptr, life::detail::RepeatKeys::Digests),
+    EXPECT_EQ(life::detail::AnalyseFieldByKeys(field, life::MakeRuleTable(t.rules), t.max, nullptr,
+                                               life::detail::RepeatKeys::Digests),
               expected);
 }
 
