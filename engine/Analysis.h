@@ -38,20 +38,29 @@ struct FieldAnalysis {
 };
 
 // Runs the field under `rules` until the first repeated state; it repeats
-// within G generations when generation + period <= G. The cost is a few
-// times generation + period steps; a run that does not repeat costs G
-// steps (up to G = 2^21, with 4 bytes per generation; beyond, 2G steps and
-// a few states). `reached`, when given, receives the field at `generation`.
+// within G generations when generation + period <= G. Up to G = 2^21 the
+// cost is generation + period steps and a few more (G for a run that does
+// not repeat), keeping a few bytes per generation; beyond, a few times
+// generation + period, or 2G steps, and a few states. `reached`, when given,
+// receives the field at `generation`.
 FieldAnalysis AnalyseField(const TCellField& field, const RuleValues& rules,
                            std::uint64_t maxGenerations, TCellField* reached = nullptr);
 FieldAnalysis AnalyseField(const TCellField& field, const RuleTable& rule,
                            std::uint64_t maxGenerations, TCellField* reached = nullptr);
 
 namespace detail {
-// The same, keeping digests only up to G = mostDigests (tests reach both ways).
+// The same, telling runs as they go only up to G = mostDigests (tests reach
+// both ways).
 FieldAnalysis AnalyseField(const TCellField& field, const RuleTable& rule,
                            std::uint64_t maxGenerations, TCellField* reached,
                            std::uint64_t mostDigests);
+// How a run told as it goes finds candidates for its first repeat: by the
+// populations of the generations that follow (the default, falling back to
+// digests when they mislead), or by digests of the states from the start.
+enum class RepeatKeys { Populations, Digests };
+FieldAnalysis AnalyseFieldByKeys(const TCellField& field, const RuleTable& rule,
+                                 std::uint64_t maxGenerations, TCellField* reached,
+                                 RepeatKeys keys);
 }  // namespace detail
 
 // One generation of a run: its live cells, and the cells born and died in

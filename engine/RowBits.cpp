@@ -122,12 +122,23 @@ bool ProcessorHasPopcnt() {
     static const bool has = __builtin_cpu_supports("popcnt");
     return has;
 }
+// Counting is a good part of a run told as it goes: where the processor
+// counts eight words at once, it does.
+__attribute__((target("avx512f,avx512vpopcntdq"))) int CountWithVectorPopcnt(const RowBits& bits) {
+    return MeasureKernel<false>(bits).live;
+}
+bool ProcessorHasVectorPopcnt() {
+    static const bool has =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vpopcntdq");
+    return has;
+}
 #endif
 
 }  // namespace
 
 int LiveCellCount(const RowBits& bits) {
 #if defined(__GNUC__) && defined(__x86_64__)
+    if (ProcessorHasVectorPopcnt()) return CountWithVectorPopcnt(bits);
     if (ProcessorHasPopcnt()) return CountWithPopcnt(bits);
 #endif
     return MeasureKernel<false>(bits).live;

@@ -13,6 +13,7 @@ declare -gA _tambris_cli_files=(
     ['animate FILE']='tmb' ['animate -o']='gif'
     ['analyse FILE']='tmb' ['analyse --series']='csv' ['analyse --plot']='png'
     ['atlas FILE|TABLE']='tmb' ['atlas -o']='png' ['atlas --csv']='csv' ['atlas --merge']='csv'
+    ['atlas --rules']='*'  # a file of rules, of any name
     ['convert IN']='tmb|rle' ['convert OUT']='tmb|rle'
     ['census FILE']='tmb' ['census --csv']='csv' ['census --merge']='csv'
 )

@@ -1,6 +1,8 @@
 // atlas FILE | --nth K -o OUT.png [--csv OUT.csv] [--max G] [--threads T] [--shard i/n]
-// atlas --merge A.csv B.csv ... -o OUT.png
-// One field under every rule of the rules dialog: a contact sheet and a table.
+//       [--rules LIST|FILE | --all] [--rule B.../S...H]
+// atlas --merge A.csv B.csv ... [-o OUT.png] [--csv OUT.csv]
+// One field under every rule of the rules dialog, or under any list of rules,
+// or under all of them: a contact sheet and a table.
 #include <atomic>
 #include <charconv>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "CsvText.h"
 #include "Drawing.h"
 #include "FieldSource.h"
+#include "GollyRule.h"
 #include "OutputChecks.h"
 #include "PatternIo.h"
 #include "WorkerThreads.h"
@@ -36,8 +39,18 @@ const char* const OlderCsvHeader =
     "min,max,born,golly_rule,verdict,g,p,population_at_g,population_least,population_greatest,"
     "own_rules,source,max_generations,start_field";
 
+// A table of a list of rules (--rules, --all) says where in the list each row
+// stands, so that its shards merge; the table of the dialog's rules stays as
+// it always was.
+const char* const ListColumns = ",list_index,list_size";
+constexpr std::size_t ListCsvColumns = CsvColumns + 2;
+
+// More tiles than this make a sheet nobody reads (and a picture of hundreds
+// of megabytes): such runs write the table alone.
+constexpr std::size_t MostSheetTiles = 300;
+
 struct Entry {
-    int index = -1;  // in AtlasRules()
+    int index = -1;  // in Run::rules
     life::FieldAnalysis analysis;
     life::TCellField reached;  // the field at g, or at G
 };
@@ -47,9 +60,18 @@ struct Run {
     std::string source;
     std::uint64_t maxGenerations = 0;
     life::TCellField start;
-    int ownRules = -1;  // the tile of the field's own rules, if in range
-    life::RuleValues startRules;
+    life::RuleTable startRule;  // the field's rules: they decide the framed tile
+    std::string startRules;     // as the table writes them
+    std::vector<AtlasRule> rules;
+    bool listed = false;  // a list of rules: the table says where each row stands
+    int ownRules = -1;    // the tile of the field's own rules, if among them
 };
+
+int OwnRuleIndex(const std::vector<AtlasRule>& rules, const life::RuleTable& own) {
+    for (std::size_t i = 0; i < rules.size(); ++i)
+        if (rules[i].table == own) return static_cast<int>(i);
+    return -1;
+}
 
 // Calls work(i) for i in [0, count) on `threads` threads.
 void ParallelFor(int count, int threads, const std::function<void(int)>& work) {
@@ -98,21 +120,34 @@ std::string RulesText(const life::RuleValues& r) {
            std::to_string(r.bornCount);
 }
 
+// The start rules as the table writes them: the three values where they can
+// say the rule, else Golly's notation.
+std::string StartRulesText(const life::RuleTable& rule) {
+    if (const auto values = life::RuleValuesOf(rule)) return RulesText(*values);
+    return life::FormatGollyRule(rule);
+}
+
 std::string Table(const Run& run, const std::vector<Entry>& entries) {
-    std::string csv = std::string(CsvHeader) + "\n";
+    std::string csv = std::string(CsvHeader) + (run.listed ? ListColumns : "") + "\n";
     const std::string shared = Quoted(run.source) + "," + std::to_string(run.maxGenerations) +
-                               "," + FieldHex(run.start) + "," + RulesText(run.startRules);
+                               "," + FieldHex(run.start) + "," + run.startRules;
+    const std::string size = "," + std::to_string(run.rules.size());
     for (const Entry& e : entries) {
-        const life::RuleValues& r = AtlasRules()[e.index];
+        const AtlasRule& rule = run.rules[e.index];
         const life::FieldAnalysis& a = e.analysis;
-        csv += std::to_string(r.continueLifeMin) + "," + std::to_string(r.continueLifeMax) + "," +
-               std::to_string(r.bornCount) + "," + life::FormatGollyRule(r) + "," +
-               life::VerdictName(a.verdict) + "," + std::to_string(a.generation) + "," +
+        if (const auto& r = rule.values)
+            csv += std::to_string(r->continueLifeMin) + "," + std::to_string(r->continueLifeMax) +
+                   "," + std::to_string(r->bornCount) + ",";
+        else
+            csv += ",,,";
+        csv += life::FormatGollyRule(rule.table) + "," + life::VerdictName(a.verdict) + "," +
+               std::to_string(a.generation) + "," +
                (a.period ? std::to_string(a.period) : std::string()) + "," +
                std::to_string(a.populationAtGeneration) + "," + std::to_string(a.leastPopulation) +
                "," + std::to_string(a.greatestPopulation) + "," +
-               (e.index == run.ownRules ? "1" : "0") + "," + shared + "," +
-               FieldHex(e.reached) + "\n";
+               (e.index == run.ownRules ? "1" : "0") + "," + shared + "," + FieldHex(e.reached);
+        if (run.listed) csv += "," + std::to_string(e.index) + size;
+        csv += "\n";
     }
     return csv;
 }
@@ -131,11 +166,37 @@ life::Verdict VerdictOf(const std::string& name, bool& ok) {
     return life::Verdict::NoRepeat;
 }
 
-bool RulesFromText(const std::string& text, life::RuleValues& rules) {
+// The start rules of a table: three values, or a rule in Golly's notation.
+bool RulesFromText(const std::string& text, life::RuleTable& rule) {
     std::istringstream in(text);
+    life::RuleValues values;
     std::string rest;
-    return in >> rules.continueLifeMin >> rules.continueLifeMax >> rules.bornCount &&
-           !(in >> rest) && RulesText(rules) == text;
+    if (in >> values.continueLifeMin >> values.continueLifeMax >> values.bornCount &&
+        !(in >> rest) && RulesText(values) == text) {
+        rule = life::MakeRuleTable(values);
+        return true;
+    }
+    try {
+        rule = life::ParseGollyRule(text);
+        return life::FormatGollyRule(rule) == text;
+    } catch (const life::FileError&) {
+        return false;
+    }
+}
+
+// The rule of a row: Golly's name, with the three values beside it exactly
+// as the atlas writes them (none for a rule they cannot say).
+bool RuleFromRow(const std::vector<std::string>& row, AtlasRule& rule) {
+    try {
+        rule = AtlasRuleOf(life::ParseGollyRule(row[3]));
+    } catch (const life::FileError&) {
+        return false;
+    }
+    if (life::FormatGollyRule(rule.table) != row[3]) return false;
+    if (!rule.values) return row[0].empty() && row[1].empty() && row[2].empty();
+    life::RuleValues values;
+    return Number(row[0], values.continueLifeMin) && Number(row[1], values.continueLifeMax) &&
+           Number(row[2], values.bornCount) && values == *rule.values;
 }
 
 // Why a row's figures cannot all be true, or empty when they can.
@@ -184,40 +245,65 @@ void ReadTable(const std::string& path, bool first, Run& run, std::vector<Entry>
         throw life::FileError(path +
                               ": a table of an older tambris-cli, without the fields at g; "
                               "run its shard again");
-    if (rows.empty() || rows[0].size() != CsvColumns) throw bad("no header");
+    if (rows.empty() || (rows[0].size() != CsvColumns && rows[0].size() != ListCsvColumns))
+        throw bad("no header");
+    const bool listed = rows[0].size() == ListCsvColumns;
+    const std::size_t columns = rows[0].size();
+    if (first) {
+        run.listed = listed;
+        if (!listed) run.rules = DialogAtlasRules();
+    } else if (listed != run.listed) {
+        throw life::FileError(path + ": a table of " +
+                              (listed ? "a list of rules" : "the dialog's rules") +
+                              ", not of the rules of the tables before it");
+    }
     for (std::size_t line = 1; line < rows.size(); ++line) {
         const auto& row = rows[line];
         const std::string where = path + ": line " + std::to_string(line + 1) + ": ";
-        if (row.size() != CsvColumns) throw bad("line " + std::to_string(line + 1));
-        life::RuleValues rules, startRules;
+        if (row.size() != columns) throw bad("line " + std::to_string(line + 1));
+        AtlasRule rule;
+        life::RuleTable startRule;
         Entry e;
         life::FieldAnalysis& a = e.analysis;
-        bool ok = Number(row[0], rules.continueLifeMin) && Number(row[1], rules.continueLifeMax) &&
-                  Number(row[2], rules.bornCount) && Number(row[5], a.generation) &&
+        bool ok = RuleFromRow(row, rule) && Number(row[5], a.generation) &&
                   (row[6].empty() || Number(row[6], a.period)) &&
                   Number(row[7], a.populationAtGeneration) && Number(row[8], a.leastPopulation) &&
                   Number(row[9], a.greatestPopulation) && Number(row[12], a.maxGenerations) &&
                   (row[10] == "0" || row[10] == "1");
         a.verdict = VerdictOf(row[4], ok);
+        std::size_t index = 0, size = 0;
+        if (listed)
+            ok = ok && Number(row[16], index) && Number(row[17], size) && index < size &&
+                 size <= std::size_t(AllRuleCount);
         life::TCellField start;
-        if (!ok || !FieldFromHex(row[13], start) || !RulesFromText(row[14], startRules) ||
+        if (!ok || !FieldFromHex(row[13], start) || !RulesFromText(row[14], startRule) ||
             !FieldFromHex(row[15], e.reached))
             throw bad("line " + std::to_string(line + 1));
-        e.index = AtlasRuleIndex(rules);
-        if (e.index < 0 || !(AtlasRules()[e.index] == rules))
-            throw life::FileError(where + "no such rule in the atlas");
+        // The first row of all (a shard may have none) sets what the rest must share.
+        const bool firstRow = entries.empty();
+        if (listed) {
+            if (firstRow) run.rules.assign(size, AtlasRule{});
+            if (size != run.rules.size())
+                throw life::FileError(where + "a table of a list of " + std::to_string(size) +
+                                      " rules, not " + std::to_string(run.rules.size()));
+            run.rules[index] = rule;
+            e.index = static_cast<int>(index);
+        } else {
+            e.index = OwnRuleIndex(run.rules, rule.table);
+            if (e.index < 0) throw life::FileError(where + "no such rule in the atlas");
+        }
         if (const std::string fault = RowFault(a, e.reached); !fault.empty())
             throw life::FileError(where + fault);
-        if ((row[10] == "1") != (e.index == AtlasRuleIndex(startRules)))
+        if ((row[10] == "1") != (rule.table == startRule))
             throw life::FileError(where + "own_rules does not go with the start rules " +
                                   row[14]);
-        if (first && entries.empty()) {
+        if (firstRow) {
             run.source = row[11];
             run.maxGenerations = a.maxGenerations;
             run.start = start;
-            run.startRules = startRules;
-            run.ownRules = AtlasRuleIndex(startRules);
-        } else if (!(start == run.start) || !(startRules == run.startRules)) {
+            run.startRule = startRule;
+            run.startRules = row[14];
+        } else if (!(start == run.start) || row[14] != run.startRules) {
             throw life::FileError(where + "a table of another field or other rules than " +
                                   run.source);
         } else if (a.maxGenerations != run.maxGenerations) {
@@ -253,45 +339,82 @@ std::string SheetPng(const Run& run, const std::vector<Entry>& entries, int thre
     sheet.title = "Rule atlas of " + run.source + ", G = " + std::to_string(run.maxGenerations) +
                   (run.ownRules >= 0 ? "; framed: the field's own rules" : "");
     for (const Entry& e : entries) {
-        const life::RuleValues& r = AtlasRules()[e.index];
+        const AtlasRule& rule = run.rules[e.index];
         AtlasSheet::Tile tile;
         tile.field = e.reached;
-        // The values as the status line shows them, then Golly's name and the verdict.
-        tile.label[0] = "от " + std::to_string(r.continueLifeMin) + " до " +
-                        std::to_string(r.continueLifeMax) + ", зарождение при " +
-                        std::to_string(r.bornCount);
-        tile.label[1] = life::FormatGollyRule(r) + "   " + ShortVerdict(e.analysis);
+        if (AtlasRuleIndex(rule.values.value_or(life::RuleValues{0, 0, 0})) >= 0) {
+            // The values as the status line shows them, then Golly's name and the verdict.
+            const life::RuleValues& r = *rule.values;
+            tile.label[0] = "от " + std::to_string(r.continueLifeMin) + " до " +
+                            std::to_string(r.continueLifeMax) + ", зарождение при " +
+                            std::to_string(r.bornCount);
+            tile.label[1] = life::FormatGollyRule(r) + "   " + ShortVerdict(e.analysis);
+        } else {
+            // A rule the dialog cannot set: Golly's name alone.
+            tile.label[0] = life::FormatGollyRule(rule.table);
+            tile.label[1] = ShortVerdict(e.analysis);
+        }
         tile.marked = e.index == run.ownRules;
         sheet.tiles.push_back(tile);
     }
     return LoadDrawing().atlasSheet(sheet);
 }
 
+// Why a sheet of `rules` cannot be drawn, or empty when it can.
+std::string NoSheet(std::size_t rules) {
+    if (rules <= MostSheetTiles) return {};
+    return "a sheet takes at most " + std::to_string(MostSheetTiles) + " tiles, not " +
+           std::to_string(rules) + ": write the table alone with --csv OUT.csv";
+}
+
 int Merge(const ParsedCommand& cmd, const std::optional<std::string>& out, int threads) {
     if (cmd.arguments.empty())
         throw UsageError{"--merge needs the tables to merge", CommandUsage(*cmd.command)};
-    for (const char* option : {"--nth", "--csv", "--max", "--shard"})
+    for (const char* option : {"--nth", "--max", "--shard", "--rules", "--all", "--rule"})
         if (cmd.Option(option))
             throw UsageError{std::string(option) + " does not go with --merge",
                              CommandUsage(*cmd.command)};
-    if (!out) throw UsageError{"--merge needs -o OUT.png", CommandUsage(*cmd.command)};
-    CheckOutputs(cmd.arguments, {{out, "PNG picture"}});
+    const auto csv = cmd.Option("--csv");
+    if (!out && !csv)
+        throw UsageError{
+            "--merge needs -o OUT.png for the sheet, --csv OUT.csv for the table, or both",
+            CommandUsage(*cmd.command)};
+    CheckOutputs(cmd.arguments, {{out, "PNG picture"}, {csv, "CSV table"}});
     Run run;
     std::vector<Entry> read;
     for (std::size_t i = 0; i < cmd.arguments.size(); ++i)
         ReadTable(cmd.arguments[i], i == 0, run, read);
-    std::vector<Entry> entries(AtlasRuleCount);
+    if (out)
+        if (const std::string why = NoSheet(run.rules.size()); !why.empty())
+            throw UsageError{why, CommandUsage(*cmd.command)};
+    std::vector<Entry> entries(run.rules.size());
     for (const Entry& e : read) {
         if (entries[e.index].index >= 0)
-            throw life::FileError("the tables give the rule " + RulesText(AtlasRules()[e.index]) +
+            throw life::FileError("the tables give the rule " +
+                                  (run.listed ? life::FormatGollyRule(run.rules[e.index].table)
+                                              : RulesText(AtlasRules()[e.index])) +
                                   " twice");
         entries[e.index] = e;
     }
     if (read.size() != entries.size())
         throw life::FileError("the tables hold " + std::to_string(read.size()) + " of the " +
-                              std::to_string(AtlasRuleCount) + " rules");
-    WriteFile(*out, SheetPng(run, entries, threads));
+                              std::to_string(entries.size()) + " rules");
+    run.ownRules = OwnRuleIndex(run.rules, run.startRule);
+    if (csv) WriteFile(*csv, Table(run, entries));
+    if (out) WriteFile(*out, SheetPng(run, entries, threads));
     return 0;
+}
+
+// The rules the command line asks for: --all, --rules, or the dialog's.
+std::vector<AtlasRule> RequestedRules(const ParsedCommand& cmd, bool& listed) {
+    const auto list = cmd.Option("--rules");
+    const bool all = cmd.Option("--all").has_value();
+    if (all && list)
+        throw UsageError{"give --rules or --all, not both", CommandUsage(*cmd.command)};
+    listed = all || list;
+    if (all) return AllAtlasRules();
+    if (list) return ReadAtlasRuleList(*list);
+    return DialogAtlasRules();
 }
 
 int Atlas(const ParsedCommand& cmd) {
@@ -320,13 +443,38 @@ int Atlas(const ParsedCommand& cmd) {
             "atlas needs -o OUT.png for the sheet, --csv OUT.csv for the table, or both",
             CommandUsage(*cmd.command)};
     }
+    if (out && cmd.Option("--all"))
+        throw UsageError{"--all writes only the table (a sheet of " +
+                             std::to_string(AllRuleCount) +
+                             " tiles helps nobody): give --csv OUT.csv and leave out -o",
+                         CommandUsage(*cmd.command)};
+    std::optional<life::RuleTable> rule;
+    if (const auto text = cmd.Option("--rule")) {
+        try {
+            rule = life::ParseGollyRule(*text);
+        } catch (const life::FileError& e) {
+            throw UsageError{std::string("invalid value for --rule: ") + e.what(),
+                             CommandUsage(*cmd.command)};
+        }
+    }
     const std::uint64_t max = cmd.Number("--max", DefaultMaxGenerations, 1, MostMaxGenerations);
 
     CheckOutputs(cmd.arguments, {{out, "PNG picture"}, {cmd.Option("--csv"), "CSV table"}});
+    Run run;
+    run.rules = RequestedRules(cmd, run.listed);
+    if (out)
+        if (const std::string why = NoSheet(run.rules.size()); !why.empty())
+            throw UsageError{why, CommandUsage(*cmd.command)};
     const SourceField source = LoadSourceField(cmd);
-    Run run{source.source, max, source.field, AtlasRuleIndex(source.rules), source.rules};
+    run.source = source.source;
+    run.maxGenerations = max;
+    run.start = source.field;
+    run.startRule = rule ? *rule : life::MakeRuleTable(source.rules);
+    run.startRules = rule ? StartRulesText(*rule) : RulesText(source.rules);
+    run.ownRules = OwnRuleIndex(run.rules, run.startRule);
     std::vector<Entry> entries;
-    for (int i = shard; i < AtlasRuleCount; i += shards) entries.push_back({i, {}, {}});
+    for (int i = shard; i < static_cast<int>(run.rules.size()); i += shards)
+        entries.push_back({i, {}, {}});
     // Qt's libraries load while the rules run; a failure shows when drawing.
     std::thread loading;
     if (out) {
@@ -343,7 +491,7 @@ int Atlas(const ParsedCommand& cmd) {
     }
     ParallelFor(static_cast<int>(entries.size()), threads, [&](int k) {
         Entry& e = entries[k];
-        e.analysis = life::AnalyseField(run.start, AtlasRules()[e.index], max, &e.reached);
+        e.analysis = life::AnalyseField(run.start, run.rules[e.index].table, max, &e.reached);
     });
     if (loading.joinable()) loading.join();
 
@@ -357,15 +505,24 @@ int Atlas(const ParsedCommand& cmd) {
 CommandSpec AtlasCommand() {
     return {"atlas",
             {"[FILE|TABLE...]"},
-            "Run one field under each of the 132 rules of the rules dialog; draw a contact sheet "
-            "and write a table.",
+            "Run one field under each of the 132 rules of the rules dialog, or under any list of "
+            "rules, or under all 16384; draw a contact sheet and write a table.",
             {{"--nth", "K", "take the K-th random field (rules 3 3 2) instead of FILE"},
-             {"-o", "OUT.png", "the sheet to write"},
+             {"-o", "OUT.png", "the sheet to write (at most 300 tiles)"},
              {"--csv", "OUT.csv", "write the verdicts as a table (alone: no sheet is drawn)"},
              {"--max", "G", "generations to look for a repeat, 1 to 10^12 (default 100000)"},
              {"--threads", "T", "threads to work on, 1 to 256 (default: all cores)"},
              {"--shard", "i/n", "only the rules with index = i mod n; writes only the table"},
-             {"--merge", "", "draw the sheet from the tables of all shards, named as arguments"}},
+             {"--merge", "",
+              "draw the sheet (-o) or write the table (--csv) from the tables of all shards, "
+              "named as arguments"},
+             {"--rules", "LIST|FILE",
+              "run these rules in Golly's notation instead of the dialog's: comma-separated "
+              "(B2/S34H,B24/S135H) or a file of one rule a line; B0 rules run as the field "
+              "defines them (its border stays dead), which Golly emulates differently"},
+             {"--all", "", "run all 16384 rules B.../S...H; writes only the table (--csv)"},
+             {"--rule", "B.../S...H",
+              "the field's own rules instead of the file's (they decide the framed tile)"}},
             Atlas};
 }
 

@@ -1,5 +1,13 @@
 #include "AtlasRules.h"
 
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "CsvText.h"
+#include "FileIo.h"
+#include "GollyRule.h"
+
 namespace cli {
 
 const std::vector<life::RuleValues>& AtlasRules() {
@@ -24,6 +32,77 @@ int AtlasRuleIndex(const life::RuleValues& rules) {
     for (std::size_t i = 0; i < all.size(); ++i)
         if (all[i] == same) return static_cast<int>(i);
     return -1;
+}
+
+AtlasRule AtlasRuleOf(const life::RuleTable& table) {
+    for (const life::RuleValues& values : AtlasRules())
+        if (life::MakeRuleTable(values) == table) return {table, values};
+    return {table, life::RuleValuesOf(table)};
+}
+
+std::vector<AtlasRule> DialogAtlasRules() {
+    std::vector<AtlasRule> rules;
+    for (const life::RuleValues& values : AtlasRules())
+        rules.push_back({life::MakeRuleTable(values), values});
+    return rules;
+}
+
+std::vector<AtlasRule> AllAtlasRules() {
+    std::vector<AtlasRule> rules;
+    rules.reserve(AllRuleCount);
+    for (int born = 0; born < 128; ++born)
+        for (int survive = 0; survive < 128; ++survive)
+            rules.push_back(
+                AtlasRuleOf({static_cast<std::uint8_t>(survive), static_cast<std::uint8_t>(born)}));
+    return rules;
+}
+
+std::vector<AtlasRule> ReadAtlasRuleList(const std::string& text) {
+    std::error_code error;
+    const bool file = std::filesystem::is_regular_file(text, error);
+    struct Item {
+        std::string where;  // "FILE: line N", or the rule as given in the list
+        std::string rule;
+    };
+    std::vector<Item> items;
+    if (file) {
+        std::istringstream lines(ReadTextFile(text));
+        std::string line;
+        for (int number = 1; std::getline(lines, line); ++number) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const auto first = line.find_first_not_of(" \t");
+            if (first == std::string::npos || line[first] == '#') continue;
+            items.push_back({text + ": line " + std::to_string(number), line});
+        }
+        if (items.empty()) throw life::FileError(text + ": no rules in the file");
+    } else {
+        std::istringstream list(text);
+        std::string item;
+        while (std::getline(list, item, ',')) items.push_back({"\"" + item + "\"", item});
+        if (text.empty() || text.back() == ',') items.push_back({"\"\"", ""});
+    }
+    const auto at = [&](const Item& item) { return file ? item.where + ": " : std::string(); };
+    std::vector<AtlasRule> rules;
+    std::map<std::pair<int, int>, std::string> seen;
+    for (const Item& item : items) {
+        life::RuleTable table;
+        try {
+            table = life::ParseGollyRule(item.rule);
+        } catch (const life::FileError& e) {
+            // One word that is not a rule may well be a file's name mistyped.
+            if (!file && items.size() == 1)
+                throw life::FileError("--rules \"" + text +
+                                      "\": no such file, and not a rule: " + e.what());
+            throw life::FileError(at(item) + e.what());
+        }
+        const auto [first, added] =
+            seen.emplace(std::pair{int(table.born), int(table.survive)}, item.where);
+        if (!added)
+            throw life::FileError(at(item) + "the rule " + life::FormatGollyRule(table) +
+                                  " is given twice (first as " + first->second + ")");
+        rules.push_back(AtlasRuleOf(table));
+    }
+    return rules;
 }
 
 }  // namespace cli

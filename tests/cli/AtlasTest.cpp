@@ -1,6 +1,7 @@
 // The rule atlas through the real batch tool: its table against `analyse`,
 // its sheet against `render`, and the same result on any number of threads
 // or shards.
+#include <QCryptographicHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -281,6 +282,35 @@ class AtlasTest : public QObject {
         };
         for (int i = 0; i < 132; ++i)
             QCOMPARE(framed(i), rows[i].mid(0, 3) == QStringList({"2", "3", "2"}));
+    }
+
+    // The sheet of the first random field, pixel for pixel as the atlas drew
+    // it before it wrote its PNG in bands: the SHA-256 of its RGB rows then
+    // (the labels make it depend on the system's fonts too). Qt and Pillow
+    // read the same pixels. The table is the one of before as well.
+    void theFirstFieldsSheetKeepsItsPixels() {
+        const QString sheet = Path("first.png");
+        QCOMPARE(Cli({"atlas", "--nth", "1", "-o", sheet, "--csv", Path("first.csv")}).status, 0);
+        // Its table too, byte for byte.
+        QCOMPARE(QCryptographicHash::hash(ReadAll(Path("first.csv")), QCryptographicHash::Sha256)
+                     .toHex(),
+                 QByteArray("94caec7c23bdfe78603319cb01fc1799bdc53a27d9d5858a50478310bce84919"));
+        const QByteArray expected =
+            "58a49f652ad1cd24d9141c8d0ff5e3069bba22e75b12786c9b805d99a909779f";
+        const QImage image = QImage(sheet).convertToFormat(QImage::Format_RGB888);
+        QCryptographicHash rows(QCryptographicHash::Sha256);
+        for (int y = 0; y < image.height(); ++y)
+            rows.addData(QByteArrayView(image.constScanLine(y), qsizetype(image.width()) * 3));
+        QCOMPARE(rows.result().toHex(), expected);
+        const Run pillow = Execute(QStringLiteral("/usr/bin/python3"),
+                                   {"-c",
+                                    "import hashlib, sys\n"
+                                    "from PIL import Image\n"
+                                    "im = Image.open(sys.argv[1]).convert('RGB')\n"
+                                    "print(hashlib.sha256(im.tobytes()).hexdigest())",
+                                    sheet});
+        QCOMPARE(pillow.status, 0);
+        QCOMPARE(pillow.out.trimmed(), expected);
     }
 
     void badInputGivesClearErrors_data() {

@@ -107,6 +107,9 @@ TEST_P(Verdicts, AreThoseOfThePlainRun) {
     EXPECT_EQ(a, expected);
     EXPECT_EQ(life::detail::AnalyseField(field, life::MakeRuleTable(t.rules), t.max, nullptr, 0),
               expected);
+    EXPECT_EQ(life::detail::AnalyseFieldByKeys(field, life::MakeRuleTable(t.rules), t.max, nullptr,
+                                               life::detail::RepeatKeys::Digests),
+              expected);
 }
 
 using life::Verdict;
@@ -137,6 +140,15 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"MinAboveMax", {3, 2, 2}, "10 10, 10 11, 10 12", 1000, Verdict::Cycles, 0, 2},
         VerdictCase{"MinAboveMaxNoBirth", {3, 2, 7}, "10 10, 10 11", 1000, Verdict::DiesOut, 1, 1},
         VerdictCase{"BorderPair", Default, "1 10, 2 10", 1000, Verdict::DiesOut, 3, 1},
+        // Things that move: populations that repeat long before the states
+        // do, so that the run told as it goes starts again by digests.
+        VerdictCase{"MovingThingsMisleadThePopulations",
+                    {2, 3, 1},
+                    "26 67, 27 61, 27 62, 28 61, 30 62, 30 64",
+                    5000,
+                    Verdict::Cycles,
+                    110,
+                    2520},
         VerdictCase{"BorderOnly",
                     {0, 6, 7},
                     "1 1, 60 135, 1 135, 60 1, 30 2, 30 134",
@@ -209,6 +221,11 @@ TEST(AdvanceGenerations, EqualsThePlainRunAroundTheCycleAndFarBeyond) {
                 life::detail::AnalyseField(field, life::MakeRuleTable(rules), max, nullptr, 0),
                 expected)
                 << "trial " << trial << ", G " << max;
+            ASSERT_EQ(life::detail::AnalyseFieldByKeys(field, life::MakeRuleTable(rules), max,
+                                                       &reached, life::detail::RepeatKeys::Digests),
+                      expected)
+                << "trial " << trial << ", G " << max;
+            ASSERT_EQ(reached, StateAt(h, expected.generation));
         }
     }
     EXPECT_GE(checked, 20);

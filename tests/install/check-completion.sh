@@ -60,6 +60,8 @@ expect 'atlas ' 'a.tmb sub'
 expect 'atlas --merge ' 'e.csv sub'
 expect 'atlas --merge e.csv ' 'e.csv sub'
 expect 'atlas e.csv --merge ' 'e.csv sub'
+expect 'atlas --nth 1 --rules ' 'a.tmb b.rle c.png d.txt e.csv sub'
+expect 'atlas --nth 1 --rule ' ''
 expect_some 'render a.tmb ' -o --help
 expect 'census --csv ' 'e.csv sub'
 expect 'census --save ' 'sub'
