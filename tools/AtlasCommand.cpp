@@ -127,10 +127,19 @@ std::string StartRulesText(const life::RuleTable& rule) {
     return life::FormatGollyRule(rule);
 }
 
+// The shared --rule, which here only says the field's own rules.
+OptionSpec AtlasRuleOption() {
+    OptionSpec option = RuleOption();
+    option.help =
+        "the field's own rules instead of the file's, in Golly's notation (they decide "
+        "the framed tile)";
+    return option;
+}
+
 std::string Table(const Run& run, const std::vector<Entry>& entries) {
     std::string csv = std::string(CsvHeader) + (run.listed ? ListColumns : "") + "\n";
-    const std::string shared = Quoted(run.source) + "," + std::to_string(run.maxGenerations) +
-                               "," + FieldHex(run.start) + "," + run.startRules;
+    const std::string shared = Quoted(run.source) + "," + std::to_string(run.maxGenerations) + "," +
+                               FieldHex(run.start) + "," + run.startRules;
     const std::string size = "," + std::to_string(run.rules.size());
     for (const Entry& e : entries) {
         const AtlasRule& rule = run.rules[e.index];
@@ -295,8 +304,7 @@ void ReadTable(const std::string& path, bool first, Run& run, std::vector<Entry>
         if (const std::string fault = RowFault(a, e.reached); !fault.empty())
             throw life::FileError(where + fault);
         if ((row[10] == "1") != (rule.table == startRule))
-            throw life::FileError(where + "own_rules does not go with the start rules " +
-                                  row[14]);
+            throw life::FileError(where + "own_rules does not go with the start rules " + row[14]);
         if (firstRow) {
             run.source = row[11];
             run.maxGenerations = a.maxGenerations;
@@ -444,19 +452,9 @@ int Atlas(const ParsedCommand& cmd) {
             CommandUsage(*cmd.command)};
     }
     if (out && cmd.Option("--all"))
-        throw UsageError{"--all writes only the table (a sheet of " +
-                             std::to_string(AllRuleCount) +
+        throw UsageError{"--all writes only the table (a sheet of " + std::to_string(AllRuleCount) +
                              " tiles helps nobody): give --csv OUT.csv and leave out -o",
                          CommandUsage(*cmd.command)};
-    std::optional<life::RuleTable> rule;
-    if (const auto text = cmd.Option("--rule")) {
-        try {
-            rule = life::ParseGollyRule(*text);
-        } catch (const life::FileError& e) {
-            throw UsageError{std::string("invalid value for --rule: ") + e.what(),
-                             CommandUsage(*cmd.command)};
-        }
-    }
     const std::uint64_t max = cmd.Number("--max", DefaultMaxGenerations, 1, MostMaxGenerations);
 
     CheckOutputs(cmd.arguments, {{out, "PNG picture"}, {cmd.Option("--csv"), "CSV table"}});
@@ -469,8 +467,10 @@ int Atlas(const ParsedCommand& cmd) {
     run.source = source.source;
     run.maxGenerations = max;
     run.start = source.field;
-    run.startRule = rule ? *rule : life::MakeRuleTable(source.rules);
-    run.startRules = rule ? StartRulesText(*rule) : RulesText(source.rules);
+    run.startRule = source.rule;
+    // The file's own values where they say the rule, so that "5 2 3" stays so.
+    run.startRules = life::MakeRuleTable(source.rules) == source.rule ? RulesText(source.rules)
+                                                                      : StartRulesText(source.rule);
     run.ownRules = OwnRuleIndex(run.rules, run.startRule);
     std::vector<Entry> entries;
     for (int i = shard; i < static_cast<int>(run.rules.size()); i += shards)
@@ -521,8 +521,7 @@ CommandSpec AtlasCommand() {
               "(B2/S34H,B24/S135H) or a file of one rule a line; B0 rules run as the field "
               "defines them (its border stays dead), which Golly emulates differently"},
              {"--all", "", "run all 16384 rules B.../S...H; writes only the table (--csv)"},
-             {"--rule", "B.../S...H",
-              "the field's own rules instead of the file's (they decide the framed tile)"}},
+             AtlasRuleOption()},
             Atlas};
 }
 

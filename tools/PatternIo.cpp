@@ -167,18 +167,6 @@ LoadedPattern ReadPatternFile(const std::string& path, const std::optional<life:
     });
 }
 
-void LoadPattern(life::TCellField& field, const std::string& path) {
-    const LoadedPattern pattern = ReadPatternFile(path);
-    if (!pattern.values) {
-        life::FileError error("the rule " + life::FormatGollyRule(pattern.rule) +
-                              " cannot be said by three rule values");
-        error.file = InputName(path);
-        throw error;
-    }
-    PutRulesInForce(*pattern.values);
-    field = pattern.field;
-}
-
 void WritePattern(const life::TCellField& field, const std::optional<std::string>& out) {
     WriteOutput(out, life::FormatPattern(field));
 }

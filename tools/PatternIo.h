@@ -65,10 +65,6 @@ LoadedPattern ReadPatternFile(const std::string& path,
                               const std::optional<life::RuleTable>& rule = std::nullopt,
                               RuleNeed need = RuleNeed::Needed);
 
-// ReadPatternFile into `field` and the process-wide rule values. Throws as
-// it does, and life::FileError for a rule that three values cannot say.
-void LoadPattern(life::TCellField& field, const std::string& path);
-
 // "tambris-cli: warning: NAME: TEXT" on standard error.
 void Warn(const std::string& name, std::string_view text);
 
