@@ -514,6 +514,10 @@ RlePattern ReadRle(ByteSource& source, const RleReadOptions& options) {
     } else if (options.rule) {
         pattern.rule = *options.rule;
         pattern.values = RuleValuesOf(pattern.rule);
+    } else if (!header.rule && options.ruleIfNone) {
+        pattern.rule = *options.ruleIfNone;
+        pattern.values = RuleValuesOf(pattern.rule);
+        pattern.namesNoRule = true;
     } else if (!header.rule) {
         throw MissingRuleError(
             "the pattern names no rule, so it is Golly's default B3/S23 on square cells");

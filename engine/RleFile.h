@@ -33,6 +33,8 @@ struct RleReadOptions {
     // Taken instead of the file's rule, if any: rule values, or else any rule.
     std::optional<RuleValues> ruleValues;
     std::optional<RuleTable> rule;
+    // Taken when the file names no rule, instead of MissingRuleError.
+    std::optional<RuleTable> ruleIfNone;
     // The least column and row the cells are to take, over any recorded position.
     std::optional<FieldCell> topLeft;
 };
@@ -44,6 +46,7 @@ struct RlePattern {
     std::optional<RuleValues> values;
     TCellField field;
     bool droppedCells = false;  // cells off the field were left out: DroppedCellsWarning
+    bool namesNoRule = false;   // the file has no rule; `rule` is the one given for that
 };
 
 // The comment the writer puts first.

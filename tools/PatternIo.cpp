@@ -18,9 +18,8 @@ std::string OutputName(const std::string& name) {
     return name == StandardStreamName ? StandardOutputText : name;
 }
 
-// A source whose bytes read so far are kept, so that reading can start again
-// from the first: the kind of a file is told from its start, and an RLE file
-// without a rule is read again for its cells.
+// A source whose first bytes are kept, so that reading can start again from
+// the first: the kind of a file is told from its start.
 class ReplayableSource final : public life::ByteSource {
   public:
     explicit ReplayableSource(life::ByteSource& source) : source_(source) {}
@@ -51,7 +50,6 @@ class ReplayableSource final : public life::ByteSource {
         return kept_;
     }
 
-    void Rewind() { next_ = 0; }
     // What is read from now on is not kept (a large pattern file).
     void StopKeeping() { keeping_ = false; }
 
@@ -79,31 +77,27 @@ bool KindIsTold(std::string_view start) {
 
 LoadedPattern ReadRleFile(ReplayableSource& source, const std::string& path,
                           const std::optional<life::RuleTable>& rule, RuleNeed need) {
-    // Read again only for its cells, and only if it names no rule.
-    if (rule || need == RuleNeed::Needed) source.StopKeeping();
+    source.StopKeeping();
     life::RleReadOptions options;
     options.rule = rule;
-    LoadedPattern loaded;
+    // Read for its cells alone, a pattern that names no rule runs none of its own.
+    if (need == RuleNeed::CellsOnly) options.ruleIfNone = life::MakeRuleTable(life::RuleValues{});
     life::RlePattern pattern;
     try {
         pattern = life::ReadRle(source, options);
     } catch (const life::MissingRuleError& error) {
-        if (need == RuleNeed::Needed) {
-            life::FileError told(std::string(error.what()) +
-                                 "; give the rule with --rule B.../S...H, as B2/S34H");
-            told.file = error.file;
-            told.line = error.line;
-            throw told;
-        }
-        source.Rewind();
-        options.rule = life::MakeRuleTable(life::RuleValues{});
-        pattern = life::ReadRle(source, options);
-        loaded.ruleless = true;
+        life::FileError told(std::string(error.what()) +
+                             "; give the rule with --rule B.../S...H, as B2/S34H");
+        told.file = error.file;
+        told.line = error.line;
+        throw told;
     }
     if (pattern.droppedCells) Warn(InputName(path), life::DroppedCellsWarning);
+    LoadedPattern loaded;
     loaded.field = pattern.field;
     loaded.rule = pattern.rule;
     loaded.values = pattern.values;
+    loaded.ruleless = pattern.namesNoRule;
     return loaded;
 }
 

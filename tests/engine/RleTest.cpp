@@ -492,6 +492,16 @@ TEST(RleReaderRule, MissingRuleNeedsRuleValues) {
     const life::RlePattern q = life::ParseRle(At0 + "x = 1, y = 1, rule = B3/S23\no!", any);
     EXPECT_EQ(q.rule, *any.rule);
     EXPECT_EQ(q.values, std::nullopt);
+    // A rule for files that name none leaves a named one alone.
+    life::RleReadOptions ifNone;
+    ifNone.ruleIfNone = life::RuleTable{0b0101010, 0b0010100};
+    const life::RlePattern unnamed = life::ParseRle(text, ifNone);
+    EXPECT_EQ(unnamed.rule, *ifNone.ruleIfNone);
+    EXPECT_TRUE(unnamed.namesNoRule);
+    EXPECT_EQ(CellsOf(unnamed.field), "30 68");
+    const life::RlePattern named = life::ParseRle(At0 + "x = 1, y = 1, rule = B2/S34H\no!", ifNone);
+    EXPECT_EQ(named.rule, life::ParseGollyRule("B2/S34H"));
+    EXPECT_FALSE(named.namesNoRule);
 }
 
 TEST(RleReaderErrors, RefusesBadTextsSayingWhy) {

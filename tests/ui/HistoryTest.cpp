@@ -54,19 +54,7 @@ class HistoryTest : public QObject {
 
     // Types the name and presses the dialog's accept button.
     void ChooseFile(const QString& path, const char* command = "actOpen") {
-        WhenModalAppears(
-            [=](QWidget* modal) {
-                auto* dialog = qobject_cast<QFileDialog*>(modal);
-                dialog->setDirectory(QFileInfo(path).path());
-                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                name->clear();
-                QTest::keyClicks(name, QFileInfo(path).fileName());
-                auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-                for (QAbstractButton* button : buttons->buttons())
-                    if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
-                        button->click();
-            },
-            Is<QFileDialog>);
+        WhenModalAppears([=](QWidget* modal) { AcceptFileDialog(modal, path); }, Is<QFileDialog>);
         Trigger(command);
     }
 

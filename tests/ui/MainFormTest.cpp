@@ -73,19 +73,7 @@ class MainFormTest : public QObject {
                     bool confirmOverwrite = false) {
         std::shared_ptr<SeenBox> confirmation;
         if (confirmOverwrite) confirmation = AnswerMessageBox(QMessageBox::Yes);
-        WhenModalAppears(
-            [=](QWidget* modal) {
-                auto* dialog = qobject_cast<QFileDialog*>(modal);
-                dialog->setDirectory(QFileInfo(path).path());
-                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                name->clear();
-                QTest::keyClicks(name, QFileInfo(path).fileName());
-                auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-                for (QAbstractButton* button : buttons->buttons())
-                    if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
-                        button->click();
-            },
-            Is<QFileDialog>);
+        WhenModalAppears([=](QWidget* modal) { AcceptFileDialog(modal, path); }, Is<QFileDialog>);
         command();
         if (confirmation) QVERIFY(confirmation->shown);
     }
@@ -113,7 +101,8 @@ class MainFormTest : public QObject {
         QCOMPARE(img->picture(), window->background());
         QCOMPARE(window->background().convertToFormat(QImage::Format_RGB32),
                  fieldpicture::MakeBackground(life::TCellField{}));
-        QCOMPARE(window->background().format(), QImage::Format_Indexed8);  // a quarter of the memory
+        QCOMPARE(window->background().format(),
+                 QImage::Format_Indexed8);  // a quarter of the memory
         QCOMPARE(life::LiveCellCount(window->field()), 0);
     }
 

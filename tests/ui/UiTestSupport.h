@@ -6,8 +6,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -164,6 +167,19 @@ inline QString CellsOf(const life::TCellField& field) {
         for (int r = 1; r <= life::CellRows; ++r)
             if (field(c, r)) cells << QStringLiteral("%1 %2").arg(c).arg(r);
     return cells.join(QStringLiteral(", "));
+}
+
+// Types the name of `path` into the file dialog, at its folder, and presses
+// the dialog's accept button.
+inline void AcceptFileDialog(QWidget* modal, const QString& path) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    dialog->setDirectory(QFileInfo(path).path());
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    name->clear();
+    QTest::keyClicks(name, QFileInfo(path).fileName());
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    for (QAbstractButton* button : buttons->buttons())
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) button->click();
 }
 
 inline QAction* Action(QWidget* window, const char* name) {
