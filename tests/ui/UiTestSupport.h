@@ -24,8 +24,14 @@
 
 #include "Life.h"
 #include "MainForm.h"
+#include "PlatformServices.h"
 
 namespace uitest {
+
+// The tests keep no settings, as the program does; else the file dialogs of
+// one run, or of another checkout, would show their places in the next.
+inline void KeepNoSettingsBeforeMain() { platform::KeepNoSettings(); }
+Q_CONSTRUCTOR_FUNCTION(KeepNoSettingsBeforeMain)
 
 // Rejects a dialog, or closes another modal widget.
 inline void CloseModal(QWidget* modal) {
