@@ -6,7 +6,9 @@
 #include <atomic>
 #include <charconv>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -16,6 +18,7 @@
 #include "Drawing.h"
 #include "FieldSource.h"
 #include "GollyRule.h"
+#include "JobFeed.h"
 #include "OutputChecks.h"
 #include "PatternIo.h"
 #include "WorkerThreads.h"
@@ -341,30 +344,46 @@ std::string ShortVerdict(const life::FieldAnalysis& a) {
     return text.str();
 }
 
-std::string SheetPng(const Run& run, const std::vector<Entry>& entries, int threads) {
+AtlasSheet SheetHead(const Run& run, std::size_t tiles, int threads) {
     AtlasSheet sheet;
     sheet.threads = threads;
     sheet.title = "Rule atlas of " + run.source + ", G = " + std::to_string(run.maxGenerations) +
                   (run.ownRules >= 0 ? "; framed: the field's own rules" : "");
-    for (const Entry& e : entries) {
-        const AtlasRule& rule = run.rules[e.index];
-        AtlasSheet::Tile tile;
-        tile.field = e.reached;
-        if (AtlasRuleIndex(rule.values.value_or(life::RuleValues{0, 0, 0})) >= 0) {
-            // The values as the status line shows them, then Golly's name and the verdict.
-            const life::RuleValues& r = *rule.values;
-            tile.label[0] = "от " + std::to_string(r.continueLifeMin) + " до " +
-                            std::to_string(r.continueLifeMax) + ", зарождение при " +
-                            std::to_string(r.bornCount);
-            tile.label[1] = life::FormatGollyRule(r) + "   " + ShortVerdict(e.analysis);
-        } else {
-            // A rule the dialog cannot set: Golly's name alone.
-            tile.label[0] = life::FormatGollyRule(rule.table);
-            tile.label[1] = ShortVerdict(e.analysis);
-        }
-        tile.marked = e.index == run.ownRules;
-        sheet.tiles.push_back(tile);
+    sheet.tileCount = static_cast<int>(tiles);
+    return sheet;
+}
+
+AtlasSheet::Tile SheetTile(const Run& run, const Entry& e) {
+    const AtlasRule& rule = run.rules[e.index];
+    AtlasSheet::Tile tile;
+    tile.field = e.reached;
+    if (AtlasRuleIndex(rule.values.value_or(life::RuleValues{0, 0, 0})) >= 0) {
+        // The values as the status line shows them, then Golly's name and the verdict.
+        const life::RuleValues& r = *rule.values;
+        tile.label[0] = "от " + std::to_string(r.continueLifeMin) + " до " +
+                        std::to_string(r.continueLifeMax) + ", зарождение при " +
+                        std::to_string(r.bornCount);
+        tile.label[1] = life::FormatGollyRule(r) + "   " + ShortVerdict(e.analysis);
+    } else {
+        // A rule the dialog cannot set: Golly's name alone.
+        tile.label[0] = life::FormatGollyRule(rule.table);
+        tile.label[1] = ShortVerdict(e.analysis);
     }
+    tile.marked = e.index == run.ownRules;
+    return tile;
+}
+
+// The sheet of entries all known.
+std::string SheetPng(const Run& run, const std::vector<Entry>& entries, int threads) {
+    AtlasSheet sheet = SheetHead(run, entries.size(), threads);
+    std::atomic<std::size_t> next{0};
+    sheet.nextTile = [&](int& index, AtlasSheet::Tile& tile) {
+        const std::size_t k = next++;
+        if (k >= entries.size()) return false;
+        index = static_cast<int>(k);
+        tile = SheetTile(run, entries[k]);
+        return true;
+    };
     return LoadDrawing().atlasSheet(sheet);
 }
 
@@ -473,30 +492,55 @@ int Atlas(const ParsedCommand& cmd) {
                                                                       : StartRulesText(source.rule);
     run.ownRules = OwnRuleIndex(run.rules, run.startRule);
     std::vector<Entry> entries;
+    entries.reserve((run.rules.size() + shards - 1) / shards);
     for (int i = shard; i < static_cast<int>(run.rules.size()); i += shards)
         entries.push_back({i, {}, {}});
-    // Qt's libraries load while the rules run; a failure shows when drawing.
-    std::thread loading;
-    if (out) {
-        try {
-            loading = std::thread([] {
-                try {
-                    LoadDrawing();
-                } catch (const std::exception&) {
-                }
-            });
-        } catch (const std::system_error&) {
-            // No thread to spare: the libraries load when drawing.
-        }
-    }
-    ParallelFor(static_cast<int>(entries.size()), threads, [&](int k) {
+    const auto analyse = [&](int k) {
         Entry& e = entries[k];
         e.analysis = life::AnalyseField(run.start, run.rules[e.index].table, max, &e.reached);
-    });
-    if (loading.joinable()) loading.join();
+    };
+    const int count = static_cast<int>(entries.size());
+    const auto csv = cmd.Option("--csv");
+    if (!out) {
+        ParallelFor(count, threads, analyse);
+        WriteFile(*csv, Table(run, entries));
+        return 0;
+    }
 
-    if (const auto csv = cmd.Option("--csv")) WriteFile(*csv, Table(run, entries));
-    if (out) WriteFile(*out, SheetPng(run, entries, threads));
+    // The rules run on threads of their own while this one loads Qt's
+    // libraries; then every tile is drawn as its rule ends, and threads with
+    // nothing to draw run rules too. A failure to draw shows after the table.
+    JobFeed feed(count, analyse);
+    feed.Start(threads - 1);
+    std::string png, table;
+    std::once_flag tableMade;
+    std::exception_ptr failure;
+    try {
+        const Drawing& drawing = LoadDrawing();
+        AtlasSheet sheet = SheetHead(run, entries.size(), threads);
+        sheet.nextTile = [&](int& index, AtlasSheet::Tile& tile) {
+            const int k = feed.Next();
+            if (k < 0) {
+                // Every rule has run: the first thread to know makes the
+                // table while the others draw the last rows.
+                if (csv) std::call_once(tableMade, [&] { table = Table(run, entries); });
+                return false;
+            }
+            index = k;
+            tile = SheetTile(run, entries[k]);
+            return true;
+        };
+        png = drawing.atlasSheet(sheet);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    feed.Finish();
+    if (csv) {
+        std::call_once(tableMade, [&] { table = Table(run, entries); });
+        WriteFile(*csv, table);
+    }
+    if (failure) std::rethrow_exception(failure);
+    WriteFile(*out, png);
     return 0;
 }
 

@@ -21,7 +21,8 @@ struct PopulationPlot {
     std::optional<std::uint64_t> cycleStart, period;
 };
 
-// A contact sheet of fields, laid out as AtlasLayout.h says.
+// A contact sheet of fields, laid out as AtlasLayout.h says. The tiles may
+// still be in the making when the drawing starts: it draws each as it comes.
 struct AtlasSheet {
     struct Tile {
         life::TCellField field;
@@ -29,7 +30,11 @@ struct AtlasSheet {
         bool marked = false;   // framed
     };
     std::string title;
-    std::vector<Tile> tiles;
+    int tileCount = 0;
+    // Sets another tile and its place, each place once, in any order, and
+    // returns true; false once all have been given. May be called from
+    // several threads at once, and may wait until a tile is known.
+    std::function<bool(int& index, Tile& tile)> nextTile;
     int threads = 1;  // for the pictures of the tiles
 };
 

@@ -12,18 +12,14 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#include <atomic>
 #include <memory>
 #include <stdexcept>
-#include <string_view>
-#include <unordered_map>
 
-#include "AtlasLayout.h"
 #include "Drawing.h"
 #include "FieldPicture.h"
 #include "GifAnimation.h"
 #include "PlotTicks.h"
-#include "SheetPng.h"
+#include "SheetDrawing.h"
 #include "WorkerThreads.h"
 
 namespace cli {
@@ -162,10 +158,6 @@ std::string PopulationChart(const PopulationPlot& plot) {
     return PngBytes(view.grab().toImage());
 }
 
-QRect ToQRect(const atlas::Rect& r) {
-    return QRect(r.x, r.y, r.width, r.height);
-}
-
 std::string Sheet(const AtlasSheet& sheet) {
 #ifdef __GLIBC__
     // Every tile is a picture of a few megabytes, painted, scaled and freed;
@@ -178,82 +170,7 @@ std::string Sheet(const AtlasSheet& sheet) {
     // The work goes on with the threads to be had, this one at least.
     const int threads = 1 + ThreadsBesidesQtsPool(std::max(1, sheet.threads) - 1);
     const fieldpicture::LiveCellPainter painter(fieldpicture::MakeEmptyGrid());
-    const int count = static_cast<int>(sheet.tiles.size());
-
-    // Many rules end in the same field (all those that die out): each field
-    // is drawn once.
-    std::vector<int> drawn;  // the tiles whose field no tile before them has
-    std::vector<int> sameAs(sheet.tiles.size());
-    std::unordered_map<std::string_view, int> firstOf;
-    for (int i = 0; i < count; ++i) {
-        const auto& bytes = sheet.tiles[i].field.bytes;
-        const auto [at, added] = firstOf.emplace(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), i);
-        sameAs[i] = at->second;
-        if (added) drawn.push_back(i);
-    }
-
-    // The pictures side by side: each thread paints and scales its own images.
-    std::vector<QImage> tiles(sheet.tiles.size());
-    std::atomic<int> next{0};
-    const int toDraw = static_cast<int>(drawn.size());
-    const auto work = [&] {
-        for (int k = next++; k < toDraw; k = next++)
-            tiles[drawn[k]] = painter.MakeFieldPicture(sheet.tiles[drawn[k]].field)
-                                  .scaled(atlas::TileWidth, atlas::TileHeight,
-                                          Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                  .convertToFormat(QImage::Format_RGB32);
-    };
-    RunOnThreads(std::min(threads, std::max(1, toDraw)), work);
-    for (int i = 0; i < count; ++i) tiles[i] = tiles[sameAs[i]];
-
-    // The sheet in bands of one row of tiles each, cut halfway through the
-    // gaps (a marked tile's frame reaches 5 pixels into them); the first
-    // band has the title too.
-    const int rows = (count + atlas::Columns - 1) / atlas::Columns;
-    std::vector<PngBand> bands;
-    for (int r = 0; r < std::max(rows, 1); ++r) {
-        const int top = r == 0 ? 0 : atlas::TileRect(r * atlas::Columns).y - atlas::Gap / 2;
-        const int bottom = r + 1 < rows
-                               ? atlas::TileRect((r + 1) * atlas::Columns).y - atlas::Gap / 2
-                               : atlas::SheetHeight(count);
-        bands.push_back({top, bottom - top});
-    }
-    const auto drawBand = [&](int b) {
-        QImage image(atlas::SheetWidth(), bands[b].height, QImage::Format_RGB32);
-        image.fill(QColor(0xF4, 0xF4, 0xF0));
-        QPainter p(&image);
-        p.translate(0, -bands[b].top);
-        if (b == 0) {
-            QFont titleFont = p.font();
-            titleFont.setPixelSize(22);
-            p.setFont(titleFont);
-            p.setPen(Qt::black);
-            p.drawText(
-                QRect(atlas::Margin, 0, image.width() - 2 * atlas::Margin, atlas::TitleHeight),
-                Qt::AlignVCenter | Qt::AlignLeft, QString::fromStdString(sheet.title));
-        }
-        QFont labelFont = p.font();
-        labelFont.setPixelSize(13);
-        p.setFont(labelFont);
-        p.setPen(Qt::black);
-        for (int i = b * atlas::Columns; i < std::min(count, (b + 1) * atlas::Columns); ++i) {
-            const QRect tile = ToQRect(atlas::TileRect(i));
-            const QRect label = ToQRect(atlas::LabelRect(i));
-            if (sheet.tiles[i].marked)
-                p.fillRect(tile.united(label).adjusted(-5, -5, 5, 5), QColor(0xD0, 0x10, 0x10));
-            p.fillRect(label, Qt::white);
-            p.drawImage(tile.topLeft(), tiles[i]);
-            const int line = atlas::LabelHeight / 2;
-            for (int k = 0; k < 2; ++k)
-                p.drawText(label.adjusted(4, k * line, -4, (k - 1) * line),
-                           Qt::AlignVCenter | Qt::AlignLeft,
-                           QString::fromStdString(sheet.tiles[i].label[k]));
-        }
-        p.end();
-        return image;
-    };
-    return BandedPngBytes(atlas::SheetWidth(), bands, drawBand, threads);
+    return DrawSheet(sheet, painter, threads);
 }
 
 std::string Animated(const Animation& animation) {

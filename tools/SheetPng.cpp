@@ -2,13 +2,9 @@
 
 #include <zlib.h>
 
-#include <atomic>
-#include <exception>
+#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
-
-#include "WorkerThreads.h"
 
 namespace cli {
 namespace {
@@ -17,31 +13,31 @@ namespace {
 // Qt's writer (level 1 with every filter tried), and the file is smaller.
 constexpr int CompressionLevel = 2;
 
-struct Piece {
-    std::string deflated;  // raw deflate, ending on a byte boundary
-    uLong adler = 1;       // of the rows' bytes
-    uLong length = 0;
-};
+}  // namespace
 
 // The band's rows as PNG wants them (filter byte 0, then R, G, B), compressed
 // as a part of one deflate stream: the last part ends it.
-Piece Compress(const QImage& drawn, bool last) {
+PngPiece DeflateBand(const QImage& drawn, bool last) {
     const QImage band = drawn.format() == QImage::Format_RGB32
                             ? drawn
                             : drawn.convertToFormat(QImage::Format_RGB32);
     const std::size_t length = std::size_t(band.height()) * (1 + 3 * std::size_t(band.width()));
     const std::unique_ptr<Bytef[]> rows(new Bytef[length]);
     Bytef* out = rows.get();
-    for (int y = 0; y < band.height(); ++y) {
+    const int width = band.width(), height = band.height();
+    for (int y = 0; y < height; ++y) {
         *out++ = 0;
         const QRgb* pixels = reinterpret_cast<const QRgb*>(band.constScanLine(y));
-        for (int x = 0; x < band.width(); ++x) {
-            *out++ = static_cast<Bytef>(qRed(pixels[x]));
-            *out++ = static_cast<Bytef>(qGreen(pixels[x]));
-            *out++ = static_cast<Bytef>(qBlue(pixels[x]));
+        for (int x = 0; x < width; ++x, out += 3) {
+            const QRgb pixel = pixels[x];
+            out[0] = static_cast<Bytef>(qRed(pixel));
+            out[1] = static_cast<Bytef>(qGreen(pixel));
+            out[2] = static_cast<Bytef>(qBlue(pixel));
         }
     }
-    Piece piece;
+    PngPiece piece;
+    piece.width = band.width();
+    piece.height = band.height();
     piece.length = static_cast<uLong>(length);
     piece.adler = adler32(1, rows.get(), piece.length);
     z_stream z{};
@@ -63,63 +59,52 @@ Piece Compress(const QImage& drawn, bool last) {
     return piece;
 }
 
+namespace {
+
 void AppendNumber(std::string& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
 
-void AppendChunk(std::string& out, const char* type, const std::string& data) {
-    AppendNumber(out, static_cast<std::uint32_t>(data.size()));
-    const std::string typed = type + data;
-    out += typed;
-    AppendNumber(out,
-                 static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
-                                                  static_cast<uInt>(typed.size()))));
+// The chunk's length, type and data, then the CRC of type and data; the
+// data is written in place, by `write`.
+template <class Write>
+void AppendChunk(std::string& out, const char* type, std::uint32_t length, Write write) {
+    AppendNumber(out, length);
+    const std::size_t typeAt = out.size();
+    out += type;
+    write(out);
+    const auto* typed = reinterpret_cast<const Bytef*>(out.data() + typeAt);
+    AppendNumber(out, static_cast<std::uint32_t>(
+                          crc32(0, typed, static_cast<uInt>(out.size() - typeAt))));
 }
 
 }  // namespace
 
-std::string BandedPngBytes(int width, const std::vector<PngBand>& bands,
-                           const std::function<QImage(int band)>& draw, int threads) {
-    if (bands.empty()) throw std::runtime_error("cannot encode a picture of no rows as PNG");
-    const int count = static_cast<int>(bands.size());
-    std::vector<Piece> pieces(bands.size());
-    std::atomic<int> next{0};
-    std::exception_ptr failure;
-    std::mutex failing;
-    RunOnThreads(std::min(threads, count), [&] {
-        for (int i = next++; i < count; i = next++) {
-            try {
-                const QImage band = draw(i);
-                if (band.width() != width || band.height() != bands[i].height)
-                    throw std::runtime_error("a band of the picture has the wrong size");
-                pieces[i] = Compress(band, i + 1 == count);
-            } catch (...) {
-                const std::lock_guard<std::mutex> lock(failing);
-                if (!failure) failure = std::current_exception();
-            }
-        }
-    });
-    if (failure) std::rethrow_exception(failure);
-
+std::string JoinedPng(const std::vector<PngPiece>& pieces) {
+    if (pieces.empty()) throw std::runtime_error("cannot encode a picture of no rows as PNG");
     int height = 0;
-    std::string stream = "\x78\x01";  // zlib's header: deflate, 32K window, fast
+    std::size_t deflated = 0;
     uLong adler = 1;
-    for (int i = 0; i < count; ++i) {
-        height += bands[i].height;
-        stream += pieces[i].deflated;
-        adler = adler32_combine(adler, pieces[i].adler, static_cast<z_off_t>(pieces[i].length));
-        pieces[i] = {};
+    for (const PngPiece& piece : pieces) {
+        height += piece.height;
+        deflated += piece.deflated.size();
+        adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.length));
     }
-    AppendNumber(stream, static_cast<std::uint32_t>(adler));
-
-    std::string header;
-    AppendNumber(header, static_cast<std::uint32_t>(width));
-    AppendNumber(header, static_cast<std::uint32_t>(height));
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, deflate, no interlace
-    std::string png = "\x89PNG\r\n\x1a\n";
-    AppendChunk(png, "IHDR", header);
-    AppendChunk(png, "IDAT", stream);
-    AppendChunk(png, "IEND", {});
+    const std::string signature = "\x89PNG\r\n\x1a\n";
+    std::string png;
+    png.reserve(signature.size() + 3 * 12 + 13 + 2 + deflated + 4);
+    png += signature;
+    AppendChunk(png, "IHDR", 13, [&](std::string& out) {
+        AppendNumber(out, static_cast<std::uint32_t>(pieces.front().width));
+        AppendNumber(out, static_cast<std::uint32_t>(height));
+        out += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, deflate, no interlace
+    });
+    AppendChunk(png, "IDAT", static_cast<std::uint32_t>(2 + deflated + 4), [&](std::string& out) {
+        out += "\x78\x01";  // zlib's header: deflate, 32K window, fast
+        for (const PngPiece& piece : pieces) out += piece.deflated;
+        AppendNumber(out, static_cast<std::uint32_t>(adler));
+    });
+    AppendChunk(png, "IEND", 0, [](std::string&) {});
     return png;
 }
 
