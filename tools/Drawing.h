@@ -45,8 +45,8 @@ struct Animation {
     life::TCellField start;
     std::function<void(life::TCellField&)> advance;
     std::uint64_t frames = 1;
-    int delay = 10;     // hundredths of a second per frame
-    double scale = 1;   // (0, 1]; below 1 the pictures are scaled down smoothly
+    int delay = 10;    // hundredths of a second per frame
+    double scale = 1;  // (0, 1]; below 1 the pictures are scaled down smoothly
 };
 
 // The functions of the module; each returns the bytes of a PNG file but the

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "AtlasLayout.h"
+#include "HexGeometry.h"
 #include "SheetPng.h"
 #include "WorkerThreads.h"
 
@@ -19,6 +21,28 @@ namespace {
 
 QRect ToQRect(const atlas::Rect& r) {
     return QRect(r.x, r.y, r.width, r.height);
+}
+
+// The field's picture scaled smoothly to a tile, as QImage::scaled makes it.
+// Qt scales a picture this large in pieces on its own pool of threads, waking
+// a thread for each; strips of 180 columns it scales on the calling thread.
+// At exactly 4 : 1 across, each column of the tile is made of its own four
+// columns of the picture alone, so the strips give the pixels of the whole.
+QImage QuarterScaled(const QImage& drawn) {
+    constexpr int Strip = 180;  // 121,500 pixels: fewer than Qt shares out
+    static_assert(hexgeom::PictureWidth == 4 * atlas::TileWidth &&
+                  hexgeom::PictureWidth % Strip == 0);
+    const QImage picture = drawn.convertToFormat(QImage::Format_RGB32);
+    QImage tile(atlas::TileWidth, atlas::TileHeight, QImage::Format_RGB32);
+    for (int x = 0; x < picture.width(); x += Strip) {
+        const QImage strip(picture.constBits() + 4 * x, Strip, picture.height(),
+                           picture.bytesPerLine(), QImage::Format_RGB32);
+        const QImage scaled = strip.scaled(Strip / 4, atlas::TileHeight, Qt::IgnoreAspectRatio,
+                                           Qt::SmoothTransformation);
+        for (int y = 0; y < atlas::TileHeight; ++y)
+            std::memcpy(tile.scanLine(y) + 4 * (x / 4), scaled.constScanLine(y), 4 * (Strip / 4));
+    }
+    return tile;
 }
 
 std::string_view FieldKey(const life::TCellField& field) {
@@ -138,10 +162,7 @@ class SheetWork {
         lock.unlock();
         QImage picture;
         try {
-            picture = painter_.MakeFieldPicture(tiles_[index].field)
-                          .scaled(atlas::TileWidth, atlas::TileHeight, Qt::IgnoreAspectRatio,
-                                  Qt::SmoothTransformation)
-                          .convertToFormat(QImage::Format_RGB32);
+            picture = QuarterScaled(painter_.MakeFieldPicture(tiles_[index].field));
         } catch (...) {
             lock.lock();
             Fail(std::current_exception());
@@ -248,19 +269,19 @@ class SheetWork {
     std::mutex mutex_;  // guards all below
     std::condition_variable changed_;
     std::vector<AtlasSheet::Tile> tiles_;
-    std::vector<QImage> images_;    // per tile, once drawn, until its band is
-    std::vector<QImage> pictures_;  // per field first seen at that tile
+    std::vector<QImage> images_;                         // per tile, once drawn, until its band is
+    std::vector<QImage> pictures_;                       // per field first seen at that tile
     std::unordered_map<std::string_view, int> firstOf_;  // the field's first tile
-    std::vector<std::vector<int>> waiting_;  // per first tile: others of its field
-    std::vector<bool> given_;                // per tile: it has come
-    std::vector<bool> drawn_;                // per first tile: its picture is there
-    std::vector<bool> shared_;               // per first tile: others had its field
-    std::vector<int> missing_;               // per row: its tiles not yet drawn
-    std::vector<int> bandsLeft_;             // per row: its bands not yet drawn
-    std::deque<int> ready_;                  // bands all of whose tiles are drawn
-    std::size_t claimed_ = 0;                // bands being drawn or done
-    int drawing_ = 0;                        // tiles being drawn
-    int asking_ = 0;                         // threads in nextTile
+    std::vector<std::vector<int>> waiting_;              // per first tile: others of its field
+    std::vector<bool> given_;                            // per tile: it has come
+    std::vector<bool> drawn_;                            // per first tile: its picture is there
+    std::vector<bool> shared_;                           // per first tile: others had its field
+    std::vector<int> missing_;                           // per row: its tiles not yet drawn
+    std::vector<int> bandsLeft_;                         // per row: its bands not yet drawn
+    std::deque<int> ready_;                              // bands all of whose tiles are drawn
+    std::size_t claimed_ = 0;                            // bands being drawn or done
+    int drawing_ = 0;                                    // tiles being drawn
+    int asking_ = 0;                                     // threads in nextTile
     bool tilesOpen_ = true;
     std::vector<PngPiece> pieces_;
     std::exception_ptr failure_;

@@ -74,8 +74,8 @@ void AppendChunk(std::string& out, const char* type, std::uint32_t length, Write
     out += type;
     write(out);
     const auto* typed = reinterpret_cast<const Bytef*>(out.data() + typeAt);
-    AppendNumber(out, static_cast<std::uint32_t>(
-                          crc32(0, typed, static_cast<uInt>(out.size() - typeAt))));
+    AppendNumber(
+        out, static_cast<std::uint32_t>(crc32(0, typed, static_cast<uInt>(out.size() - typeAt))));
 }
 
 }  // namespace
