@@ -19,6 +19,7 @@
 #include "FieldSource.h"
 #include "GollyRule.h"
 #include "JobFeed.h"
+#include "LargeHeap.h"
 #include "OutputChecks.h"
 #include "PatternIo.h"
 #include "WorkerThreads.h"
@@ -445,6 +446,7 @@ std::vector<AtlasRule> RequestedRules(const ParsedCommand& cmd, bool& listed) {
 }
 
 int Atlas(const ParsedCommand& cmd) {
+    PrepareLargeHeap();
     const unsigned cores = std::thread::hardware_concurrency();
     const int threads = static_cast<int>(cmd.Number("--threads", cores ? cores : 1, 1, 256));
     const auto out = cmd.Option("-o");

@@ -9,9 +9,6 @@
 #include <QThread>
 #include <QValueAxis>
 #include <algorithm>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <memory>
 #include <stdexcept>
 
@@ -159,13 +156,6 @@ std::string PopulationChart(const PopulationPlot& plot) {
 }
 
 std::string Sheet(const AtlasSheet& sheet) {
-#ifdef __GLIBC__
-    // Every tile is a picture of a few megabytes, painted, scaled and freed;
-    // kept by the allocator for the next one instead of given back to the
-    // system, whose fresh pages would cost more than the painting.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-#endif
     const auto app = OffscreenApplication<QGuiApplication>();
     // The work goes on with the threads to be had, this one at least.
     const int threads = 1 + ThreadsBesidesQtsPool(std::max(1, sheet.threads) - 1);
