@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cstring>
 #include <exception>
-#include <functional>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -22,7 +21,6 @@
 #include "LargeHeap.h"
 #include "OutputChecks.h"
 #include "PatternIo.h"
-#include "WorkerThreads.h"
 
 namespace cli {
 namespace {
@@ -75,15 +73,6 @@ int OwnRuleIndex(const std::vector<AtlasRule>& rules, const life::RuleTable& own
     for (std::size_t i = 0; i < rules.size(); ++i)
         if (rules[i].table == own) return static_cast<int>(i);
     return -1;
-}
-
-// Calls work(i) for i in [0, count) on `threads` threads.
-void ParallelFor(int count, int threads, const std::function<void(int)>& work) {
-    std::atomic<int> next{0};
-    const auto loop = [&] {
-        for (int i = next++; i < count; i = next++) work(i);
-    };
-    RunOnThreads(std::min(threads, count), loop);
 }
 
 // The start field, four cells to a hex digit in storage order.
@@ -503,17 +492,18 @@ int Atlas(const ParsedCommand& cmd) {
     };
     const int count = static_cast<int>(entries.size());
     const auto csv = cmd.Option("--csv");
+    // The rules run on threads of their own, this one joining them (Finish)
+    // or, for a sheet, first loading Qt's libraries; then every tile is drawn
+    // as its rule ends, and threads with nothing to draw run rules too. A
+    // failure to draw shows after the table.
+    JobFeed feed(count, analyse);
+    feed.Start(std::min(threads, count) - 1);
     if (!out) {
-        ParallelFor(count, threads, analyse);
+        feed.Finish();
         WriteFile(*csv, Table(run, entries));
         return 0;
     }
 
-    // The rules run on threads of their own while this one loads Qt's
-    // libraries; then every tile is drawn as its rule ends, and threads with
-    // nothing to draw run rules too. A failure to draw shows after the table.
-    JobFeed feed(count, analyse);
-    feed.Start(threads - 1);
     std::string png, table;
     std::once_flag tableMade;
     std::exception_ptr failure;
