@@ -33,7 +33,8 @@ constexpr std::uint64_t MostDigests = std::uint64_t{1} << 21;
 // full against states stepped again from checkpoints. The key is first the
 // populations of the next few generations, which costs nothing beside the
 // count; a run whose populations repeat where its states do not (a pattern
-// that moves) starts again keyed by digests of the states.
+// that moves) starts again keyed by digests of the states. A run that gives
+// up tells nothing: the caller falls back to another way.
 class ExactRun {
   public:
     ExactRun(const RowBits& start, const RuleTable& rule, std::uint64_t limit, RepeatKeys keys)
@@ -47,7 +48,8 @@ class ExactRun {
         Remember(start);
     }
 
-    // False when the run must start again keyed by digests.
+    // False, leaving `result` and `reached` alone, when the keys mislead too
+    // often: the run must be told another way.
     bool Run(FieldAnalysis& result, TCellField* reached);
 
   private:
@@ -55,19 +57,14 @@ class ExactRun {
     // repeat, or beyond G, to know the keys of its last generations.
     static constexpr std::uint64_t Window = 16;
     static constexpr std::uint64_t CheckpointEvery = 256;
-    // Windows of equal populations over unequal states allowed before digests.
+    // Equal keys over unequal states allowed before giving up.
     static constexpr int MostFalseCandidates = 4;
 
     void Remember(const RowBits& state) {
         const std::uint64_t n = populations_.size();
         if (n % CheckpointEvery == 0) checkpoints_.push_back(state);
-        if (keys_ == RepeatKeys::Digests) {
-            const RowsMeasure m = MeasureRows(state);
-            populations_.push_back(static_cast<std::uint16_t>(m.live));
-            digests_.push_back(m.digest);
-        } else {
-            populations_.push_back(static_cast<std::uint16_t>(LiveCellCount(state)));
-        }
+        populations_.push_back(static_cast<std::uint16_t>(LiveCellCount(state)));
+        if (keys_ == RepeatKeys::Digests) digests_.push_back(StateDigest(state));
     }
 
     RowBits StateAt(std::uint64_t n) const {
@@ -153,7 +150,7 @@ class ExactRun {
 
     struct Memory {
         std::vector<std::uint16_t> populations;
-        std::vector<std::uint32_t> digests;
+        std::vector<std::uint64_t> digests;
         std::vector<RowBits> checkpoints;
         std::vector<std::uint32_t> slots, oldSlots;
     };
@@ -168,7 +165,7 @@ class ExactRun {
     // Generation n's population at n; its digest at n when keyed by digests;
     // generation k * CheckpointEvery at k; the table's slots (see Tag, 0 for none).
     std::vector<std::uint16_t>& populations_ = Scratch().populations;
-    std::vector<std::uint32_t>& digests_ = Scratch().digests;
+    std::vector<std::uint64_t>& digests_ = Scratch().digests;
     std::vector<RowBits>& checkpoints_ = Scratch().checkpoints;
     std::vector<std::uint32_t>& slots_ = Scratch().slots;
     int slotBits_ = 0;
@@ -258,57 +255,10 @@ std::uint64_t PeriodEndingAtLimit(const RuleTable& rules, std::uint64_t limit,
     return 0;
 }
 
-}  // namespace
-
-std::string VerdictName(Verdict verdict) {
-    switch (verdict) {
-        case Verdict::DiesOut:
-            return "dies out";
-        case Verdict::Freezes:
-            return "freezes";
-        case Verdict::Cycles:
-            return "cycles";
-        case Verdict::NoRepeat:
-            break;
-    }
-    return "no repeat";
-}
-
-FieldAnalysis AnalyseField(const TCellField& field, const RuleValues& rules,
-                           std::uint64_t maxGenerations, TCellField* reached) {
-    return detail::AnalyseField(field, MakeRuleTable(rules), maxGenerations, reached, MostDigests);
-}
-
-FieldAnalysis AnalyseField(const TCellField& field, const RuleTable& rule,
-                           std::uint64_t maxGenerations, TCellField* reached) {
-    return detail::AnalyseField(field, rule, maxGenerations, reached, MostDigests);
-}
-
-FieldAnalysis detail::AnalyseFieldByKeys(const TCellField& field, const RuleTable& rules,
-                                         std::uint64_t maxGenerations, TCellField* reached,
-                                         RepeatKeys keys) {
-    RowBits start;
-    PackRows(field, start);
-    FieldAnalysis result;
-    result.maxGenerations = maxGenerations;
-    result.startPopulation = LiveCellCount(start);
-    bool told;
-    {
-        ExactRun run(start, rules, maxGenerations, keys);
-        told = run.Run(result, reached);
-    }
-    if (!told) ExactRun(start, rules, maxGenerations, RepeatKeys::Digests).Run(result, reached);
-    return result;
-}
-
-FieldAnalysis detail::AnalyseField(const TCellField& field, const RuleTable& rules,
-                                   std::uint64_t maxGenerations, TCellField* reached,
-                                   std::uint64_t mostDigests) {
-    if (maxGenerations <= mostDigests)
-        return AnalyseFieldByKeys(field, rules, maxGenerations, reached, RepeatKeys::Populations);
-    RowBits start;
-    PackRows(field, start);
-
+// The plain exact search on whole states, in a few states of memory: Brent's
+// method up to G, then the state at G followed for G steps.
+FieldAnalysis WholeStatesAnalysis(const RowBits& start, const RuleTable& rules,
+                                  std::uint64_t maxGenerations, TCellField* reached) {
     FieldAnalysis result;
     result.maxGenerations = maxGenerations;
     result.startPopulation = LiveCellCount(start);
@@ -358,6 +308,56 @@ FieldAnalysis detail::AnalyseField(const TCellField& field, const RuleTable& rul
         result.verdict = result.populationAtGeneration == 0 ? Verdict::DiesOut : Verdict::Freezes;
     if (reached) UnpackRows(atGeneration, *reached);
     return result;
+}
+
+}  // namespace
+
+std::string VerdictName(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::DiesOut:
+            return "dies out";
+        case Verdict::Freezes:
+            return "freezes";
+        case Verdict::Cycles:
+            return "cycles";
+        case Verdict::NoRepeat:
+            break;
+    }
+    return "no repeat";
+}
+
+FieldAnalysis AnalyseField(const TCellField& field, const RuleValues& rules,
+                           std::uint64_t maxGenerations, TCellField* reached) {
+    return detail::AnalyseField(field, MakeRuleTable(rules), maxGenerations, reached, MostDigests);
+}
+
+FieldAnalysis AnalyseField(const TCellField& field, const RuleTable& rule,
+                           std::uint64_t maxGenerations, TCellField* reached) {
+    return detail::AnalyseField(field, rule, maxGenerations, reached, MostDigests);
+}
+
+FieldAnalysis detail::AnalyseFieldByKeys(const TCellField& field, const RuleTable& rules,
+                                         std::uint64_t maxGenerations, TCellField* reached,
+                                         std::initializer_list<RepeatKeys> ways) {
+    RowBits start;
+    PackRows(field, start);
+    if (maxGenerations <= MostDigests) {
+        FieldAnalysis result;
+        result.maxGenerations = maxGenerations;
+        result.startPopulation = LiveCellCount(start);
+        for (const RepeatKeys keys : ways)
+            if (ExactRun(start, rules, maxGenerations, keys).Run(result, reached)) return result;
+    }
+    return WholeStatesAnalysis(start, rules, maxGenerations, reached);
+}
+
+FieldAnalysis detail::AnalyseField(const TCellField& field, const RuleTable& rules,
+                                   std::uint64_t maxGenerations, TCellField* reached,
+                                   std::uint64_t mostDigests) {
+    if (maxGenerations <= mostDigests)
+        return AnalyseFieldByKeys(field, rules, maxGenerations, reached,
+                                  {RepeatKeys::Populations, RepeatKeys::Digests});
+    return AnalyseFieldByKeys(field, rules, maxGenerations, reached, {});
 }
 
 void TraceGenerations(const TCellField& field, const RuleValues& rules, std::uint64_t last,

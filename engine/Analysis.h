@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "CellField.h"
@@ -42,7 +43,8 @@ struct FieldAnalysis {
 // cost is generation + period steps and a few more (G for a run that does
 // not repeat), keeping a few bytes per generation; beyond, a few times
 // generation + period, or 2G steps, and a few states. `reached`, when given,
-// receives the field at `generation`.
+// receives the field at `generation`. A repeat is told only when two whole
+// states compared equal; keys and digests only find the candidates.
 FieldAnalysis AnalyseField(const TCellField& field, const RuleValues& rules,
                            std::uint64_t maxGenerations, TCellField* reached = nullptr);
 FieldAnalysis AnalyseField(const TCellField& field, const RuleTable& rule,
@@ -55,12 +57,15 @@ FieldAnalysis AnalyseField(const TCellField& field, const RuleTable& rule,
                            std::uint64_t maxGenerations, TCellField* reached,
                            std::uint64_t mostDigests);
 // How a run told as it goes finds candidates for its first repeat: by the
-// populations of the generations that follow (the default, falling back to
-// digests when they mislead), or by digests of the states from the start.
+// populations of the generations that follow, or by digests of the states.
 enum class RepeatKeys { Populations, Digests };
+// Tells the run each of `ways` in turn until one does (a way gives up when its
+// keys mislead too often); when all give up, or G is beyond 2^21, the plain
+// search on whole states tells it ({} for that search alone). AnalyseField
+// takes {Populations, Digests}.
 FieldAnalysis AnalyseFieldByKeys(const TCellField& field, const RuleTable& rule,
                                  std::uint64_t maxGenerations, TCellField* reached,
-                                 RepeatKeys keys);
+                                 std::initializer_list<RepeatKeys> ways);
 }  // namespace detail
 
 // One generation of a run: its live cells, and the cells born and died in

@@ -7,6 +7,8 @@
 #include <unordered_map>
 
 #include "Analysis.h"
+#include "GollyRule.h"
+#include "Trajectory.h"
 
 namespace life {
 
@@ -106,19 +108,6 @@ constexpr std::int64_t GridWidth = GollyFieldWidth + 4, GridHeight = GollyFieldH
 
 std::size_t GridIndex(GollyCell g) {
     return static_cast<std::size_t>((g.y - GridTop) * GridWidth + (g.x - GridLeft));
-}
-
-// A digest for the table of states seen: equal states, equal digests. Cheaper
-// than MeasureRows (each word on its own, so the loop vectorises); a rare
-// clash only costs a full comparison.
-std::uint32_t Digest(const RowBits& bits) {
-    constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;
-    std::uint64_t h = 0;
-    for (std::size_t i = 0; i < bits.odd.size(); ++i) h ^= bits.odd[i] + K * (2 * i + 1);
-    for (std::size_t i = 0; i < bits.even.size(); ++i)
-        h ^= std::rotl(bits.even[i], 32) + K * (2 * i);
-    h = (h ^ (h >> 29)) * K;
-    return static_cast<std::uint32_t>(h >> 32);
 }
 
 bool Alive(const RowBits& bits, int c, int r) {
@@ -237,7 +226,7 @@ struct SoupCensus::Work {
     RuleTable rules;
     std::uint64_t maxGenerations;
     std::vector<RowBits> history = std::vector<RowBits>(HistoryLength + 1);
-    std::vector<std::uint32_t> digests = std::vector<std::uint32_t>(HistoryLength + 1);
+    std::vector<std::uint64_t> digests = std::vector<std::uint64_t>(HistoryLength + 1);
     std::vector<std::uint16_t> slots = std::vector<std::uint16_t>(HashSlots);  // generation + 1
     std::vector<std::int32_t> grid = std::vector<std::int32_t>(GridWidth * GridHeight, -1);
     const std::array<bool, CellCount> nearBorder = NearBorderCells();
@@ -271,11 +260,11 @@ const RowBits* SoupCensus::Work::Cycle(std::uint64_t& generation, std::uint64_t&
         slots[slot] = static_cast<std::uint16_t>(n + 1);
         return n;
     };
-    digests[0] = Digest(history[0]);
+    digests[0] = StateDigest(history[0]);
     insert(0);
     for (std::size_t n = 1; n <= steps; ++n) {
         StepRows(history[n - 1], history[n], rules);
-        digests[n] = Digest(history[n]);
+        digests[n] = StateDigest(history[n]);
         if (const std::size_t j = insert(n); j != n) {
             generation = j;
             period = n - j;
@@ -376,7 +365,10 @@ SoupCensus::SoupCensus(const RuleValues& rules, std::uint64_t maxGenerations)
     : SoupCensus(MakeRuleTable(rules), maxGenerations) {}
 
 SoupCensus::SoupCensus(const RuleTable& rule, std::uint64_t maxGenerations)
-    : work_(std::make_unique<Work>(rule, maxGenerations)) {}
+    : work_(std::make_unique<Work>(rule, maxGenerations)) {
+    if (BirthOnZero(rule))
+        throw std::invalid_argument("a census cannot run a rule with birth on 0 neighbours");
+}
 
 SoupCensus::~SoupCensus() = default;
 

@@ -100,7 +100,9 @@ struct CensusTable {
 };
 
 // Takes soups one by one under one set of rules and counts what they leave;
-// one per thread. Memory: the table, a cache of the shapes seen and a few
+// one per thread. Not for rules with birth on 0 neighbours (B0), under which
+// empty cells are born, so that groups apart can meet: the constructor throws
+// std::invalid_argument. Memory: the table, a cache of the shapes seen and a few
 // thousand states.
 class SoupCensus {
   public:

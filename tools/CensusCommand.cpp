@@ -440,6 +440,11 @@ void CensusRules(const ParsedCommand& cmd, Census& census) {
         if (cmd.Option("--rules"))
             throw UsageError{"give either --rules MIN MAX BORN or --rule B.../S...H",
                              CommandUsage(*cmd.command)};
+        if (life::BirthOnZero(*rule))
+            throw UsageError{
+                "a census cannot run a rule with birth on 0 (B0): empty cells are "
+                "born there, so groups that are apart can meet",
+                CommandUsage(*cmd.command)};
         census.rule = *rule;
         census.rules = life::RuleValuesOf(*rule).value_or(life::RuleValues{});
         return;

@@ -108,7 +108,7 @@ TEST_P(Verdicts, AreThoseOfThePlainRun) {
     EXPECT_EQ(life::detail::AnalyseField(field, life::MakeRuleTable(t.rules), t.max, nullptr, 0),
               expected);
     EXPECT_EQ(life::detail::AnalyseFieldByKeys(field, life::MakeRuleTable(t.rules), t.max, nullptr,
-                                               life::detail::RepeatKeys::Digests),
+                                               {life::detail::RepeatKeys::Digests}),
               expected);
 }
 
@@ -221,9 +221,10 @@ TEST(AdvanceGenerations, EqualsThePlainRunAroundTheCycleAndFarBeyond) {
                 life::detail::AnalyseField(field, life::MakeRuleTable(rules), max, nullptr, 0),
                 expected)
                 << "trial " << trial << ", G " << max;
-            ASSERT_EQ(life::detail::AnalyseFieldByKeys(field, life::MakeRuleTable(rules), max,
-                                                       &reached, life::detail::RepeatKeys::Digests),
-                      expected)
+            ASSERT_EQ(
+                life::detail::AnalyseFieldByKeys(field, life::MakeRuleTable(rules), max, &reached,
+                                                 {life::detail::RepeatKeys::Digests}),
+                expected)
                 << "trial " << trial << ", G " << max;
             ASSERT_EQ(reached, StateAt(h, expected.generation));
         }
