@@ -2,8 +2,13 @@
 // included), and the multi-generation advance of the batch tool.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include "Life.h"
 #include "RowBits.h"
+#include "Trajectory.h"
 
 namespace {
 
@@ -127,6 +132,59 @@ BENCHMARK(BM_StepRowsAnyRule)
     ->Args({0b0001000, 0b0000100})   // B2/S3H
     ->Args({0b0101010, 0b0010100})   // B24/S135H
     ->Args({0b1011001, 0b1000110});  // B126/S0346H
+
+// Cycles a generation, without hardware counters: runs of the step alternate
+// with runs of a chain of dependent adds (one cycle each), and the median of
+// the ratios of their times, times the chain's length, is the step in cycles.
+// On the never-repeating field (first random field, 2 2 2) for several rules:
+// the step's cost does not depend on the cells.
+#if defined(__GNUC__) && defined(__x86_64__)
+void AddChain(std::uint64_t rounds) {  // 8 cycles a round
+    std::uint64_t x = 0;
+    for (std::uint64_t i = 0; i < rounds; ++i)
+        asm volatile(
+            "add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\t"
+            "add $1, %0\n\tadd $1, %0\n\tadd $1, %0\n\tadd $1, %0"
+            : "+r"(x));
+    benchmark::DoNotOptimize(x);
+}
+
+void BM_StepCycles(benchmark::State& state) {
+    const life::RuleTable rule = RuleOf(state);
+    life::RowBits a, b;
+    life::PackRows(FirstRandomField(), a);
+    life::StepRowsRepeatedly(a, 1000, life::MakeRuleTable({2, 2, 2}));
+    constexpr int Steps = 20000;
+    constexpr std::uint64_t Rounds = 250000;  // 2 million cycles
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < Steps; i += 2) {  // there and back, as a run steps
+            life::StepRows(a, b, rule);
+            life::StepRows(b, a, rule);
+            benchmark::DoNotOptimize(a);
+        }
+        const auto t1 = Clock::now();
+        AddChain(Rounds);
+        const auto t2 = Clock::now();
+        ratios.push_back(std::chrono::duration<double>(t1 - t0).count() /
+                         std::chrono::duration<double>(t2 - t1).count());
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["cycles"] = ratios[ratios.size() / 2] * 8.0 * Rounds / Steps;
+}
+BENCHMARK(BM_StepCycles)
+    ->ArgNames({"S", "B"})
+    ->Args({0b0000100, 0b0000100})  // B2/S2H, the never-repeating rule
+    ->Args({0b0001000, 0b0000100})  // B2/S3H
+    ->Args({0b0001100, 0b0001000})  // B3/S23H
+    ->Args({0b0101010, 0b0010100})  // B24/S135H
+    ->Args({0b1011001, 0b1000110})  // B126/S0346H
+    ->Args({0b1111111, 0b0000001})  // B0/S0123456H
+    ->Iterations(31)
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 // The conversions at the ends of every NextGeneration.
 void BM_PackRows(benchmark::State& state) {

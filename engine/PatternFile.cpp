@@ -17,7 +17,8 @@ namespace {
 constexpr std::size_t MaxTokenLength = 32;
 constexpr int EndOfText = -1;
 
-// Characters one at a time from a buffered source.
+// Characters from a buffered source; blanks and the rests of lines are
+// skipped a block at a time.
 class TextReader {
   public:
     explicit TextReader(ByteSource& source) : source_(source) {}
@@ -35,20 +36,60 @@ class TextReader {
     // Whether any number (or what should have been one) was met.
     bool SawToken() const { return sawToken_; }
 
+    // A UTF-8 byte-order mark at the very start is no part of the text.
+    void SkipByteOrderMark() {
+        static constexpr unsigned char Mark[] = {0xEF, 0xBB, 0xBF};
+        while (end_ < sizeof Mark) {
+            const std::size_t count = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
+            if (count == 0) break;
+            end_ += count;
+        }
+        if (end_ >= sizeof Mark && std::memcmp(buffer_.data(), Mark, sizeof Mark) == 0)
+            pos_ = sizeof Mark;
+    }
+
     // Skips to just after the next LF, or to the end.
     void SkipLine() {
-        for (int ch = Peek(); ch != EndOfText; ch = Peek()) {
-            Advance();
-            if (ch == '\n') return;
+        while (pos_ != end_ || Refill()) {
+            const unsigned char* from = buffer_.data() + pos_;
+            const void* lf = std::memchr(from, '\n', end_ - pos_);
+            if (lf) {
+                pos_ += static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - from) + 1;
+                ++line_;
+                return;
+            }
+            pos_ = end_;
+        }
+    }
+
+    // Skips every character with code 32 or less, counting the line ends:
+    // whole blocks at a time while they hold nothing else.
+    void SkipBlanks() {
+        while (pos_ != end_ || Refill()) {
+            const unsigned char* p = buffer_.data() + pos_;
+            const unsigned char* const end = buffer_.data() + end_;
+            constexpr int Block = 64;
+            while (end - p >= Block) {
+                // Byte-wide tallies, so that the loop runs a vector at a time.
+                unsigned char above = 0, ends = 0;
+                for (int i = 0; i < Block; ++i) {
+                    above |= static_cast<unsigned char>(p[i] > ' ');
+                    ends = static_cast<unsigned char>(ends + (p[i] == '\n'));
+                }
+                if (above) break;
+                line_ += ends;
+                p += Block;
+            }
+            for (; p != end && *p <= ' '; ++p)
+                if (*p == '\n') ++line_;
+            pos_ = static_cast<std::size_t>(p - buffer_.data());
+            if (p != end) return;
         }
     }
 
     std::int32_t ReadInteger() {
+        SkipBlanks();
         int ch = Peek();
-        while (ch != EndOfText && ch <= ' ') {
-            Advance();
-            ch = Peek();
-        }
         if (ch == EndOfText) return 0;
         sawToken_ = true;
         // The character that ends the number stays unread: a line end there
@@ -124,6 +165,7 @@ Pattern ReadPattern(ByteSource& source) {
     TextReader reader(source);
     Pattern pattern;
     try {
+        reader.SkipByteOrderMark();
         pattern.continueLifeMin = reader.ReadInteger();
         pattern.continueLifeMax = reader.ReadInteger();
         pattern.bornCount = reader.ReadInteger();

@@ -5,6 +5,10 @@
 
 #include "Rules.h"
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace life {
 
 namespace {
@@ -62,12 +66,14 @@ struct RuleMasks {
     std::uint64_t dead[8];
     std::uint64_t flip[8];
 
-    explicit RuleMasks(const RuleTable& t) {
+    static RuleMasks Of(const RuleTable& t) {
+        RuleMasks m{};
         for (int n = 0; n < 8; ++n) {
             const bool s = (t.survive >> n) & 1, b = (t.born >> n) & 1;
-            dead[n] = b ? ~std::uint64_t{0} : 0;
-            flip[n] = s != b ? ~std::uint64_t{0} : 0;
+            m.dead[n] = b ? ~std::uint64_t{0} : 0;
+            m.flip[n] = s != b ? ~std::uint64_t{0} : 0;
         }
+        return m;
     }
 
     inline std::uint64_t Apply(const CountBits& n, std::uint64_t alive) const {
@@ -82,6 +88,25 @@ struct RuleMasks {
         return h0 ^ ((h0 ^ h1) & n.b2);
     }
 };
+
+// The masks of the last rule stepped on this thread: made once per rule, not
+// once per generation.
+struct RuleCache {
+    RuleTable rule;
+    bool made;
+    RuleMasks masks;
+};
+thread_local RuleCache ruleCache{};
+
+inline const RuleMasks& MasksFor(const RuleTable& rules) {
+    RuleCache& cache = ruleCache;
+    if (!cache.made || !(cache.rule == rules)) {
+        cache.masks = RuleMasks::Of(rules);
+        cache.rule = rules;
+        cache.made = true;
+    }
+    return cache.masks;
+}
 
 }  // namespace
 
@@ -250,40 +275,181 @@ void UnpackRows(const RowBits& bits, TCellField& field) {
 
 namespace {
 
-TAMBRIS_INLINE_KERNEL void StepKernel(const RowBits& from, RowBits& to, const RuleTable& rules) {
-    const RuleMasks masks(rules);
+constexpr int StepSlots = 68;  // the slots the plain loops cover: every row, a multiple of 4
+
+// Per slot, the columns that may live in the next generation: none on rows
+// 1, 2, 134, 135 and on the padding.
+struct SlotMasks {
+    std::uint64_t odd[StepSlots], even[StepSlots];
+};
+constexpr SlotMasks MakeSlotMasks() {
+    SlotMasks m{};
+    for (int k = 0; k < StepSlots; ++k) {
+        m.odd[k] = k >= 1 && 2 * k + 1 <= CellRows - 2 ? InteriorColumns : 0;
+        m.even[k] = k >= 1 && 2 * k >= 3 && 2 * k <= CellRows - 2 ? InteriorColumns : 0;
+    }
+    return m;
+}
+constexpr SlotMasks Keep = MakeSlotMasks();
+
+// Whole rows of the padded layout, with no tail: the loops vectorise as they stand.
+TAMBRIS_INLINE_KERNEL void StepKernel(const RowBits& from, RowBits& to, const RuleMasks& masks) {
     const std::uint64_t* odd = from.odd.data() + RowBits::Pad;
     const std::uint64_t* even = from.even.data() + RowBits::Pad;
     std::uint64_t* newOdd = to.odd.data() + RowBits::Pad;
     std::uint64_t* newEven = to.even.data() + RowBits::Pad;
 
     // Odd row 2k+1: rows 2k and 2k+2 are even, their column c-1 is a neighbour.
-    newOdd[0] = 0;
-    for (int k = 1; k <= 66; ++k) {
+    for (int k = 0; k < StepSlots; ++k) {
         const CountBits n =
             CountSix(odd[k - 1], odd[k + 1], even[k], even[k + 1], even[k] << 1, even[k + 1] << 1);
-        newOdd[k] = masks.Apply(n, odd[k]) & InteriorColumns;
+        newOdd[k] = masks.Apply(n, odd[k]) & Keep.odd[k];
     }
-    newOdd[67] = 0;  // row 135
-
     // Even row 2k: rows 2k-1 and 2k+1 are odd, their column c+1 is a neighbour.
-    newEven[1] = 0;  // row 2
-    for (int k = 2; k <= 66; ++k) {
+    for (int k = 0; k < StepSlots; ++k) {
         const CountBits n =
             CountSix(even[k - 1], even[k + 1], odd[k - 1], odd[k], odd[k - 1] >> 1, odd[k] >> 1);
-        newEven[k] = masks.Apply(n, even[k]) & InteriorColumns;
+        newEven[k] = masks.Apply(n, even[k]) & Keep.even[k];
     }
-    newEven[67] = 0;  // row 134
 }
 
 #ifdef TAMBRIS_HAS_AVX2_PATH
 __attribute__((target("avx2"))) void StepKernelAvx2(const RowBits& from, RowBits& to,
-                                                    const RuleTable& rules) {
-    StepKernel(from, to, rules);
+                                                    const RuleMasks& masks) {
+    StepKernel(from, to, masks);
 }
 
 bool ProcessorHasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Eight rows a vector, nine vectors a half, every slot of the padding
+// written. The sixteen leaves of the rule (alive or not, 0..7 neighbours)
+// stay in registers beside the working values: AVX-512 has 32 of them, and
+// each three-input step of the sum and of the multiplexer is one instruction.
+#define TAMBRIS_AVX512 __attribute__((target("avx512f"))) inline __attribute__((always_inline))
+
+struct Leaves512 {
+    __m512i leaf[2][8];  // [alive][neighbours]
+};
+
+constexpr int Xor3 = 0x96, Majority = 0xE8, Select = 0xE4;  // Select: C ? A : B
+
+// The shifts as vector arithmetic: GCC 12's shift intrinsics warn of an
+// uninitialised value of their own.
+typedef unsigned long long U64x8 __attribute__((vector_size(64)));
+TAMBRIS_AVX512 __m512i Left1(__m512i x) {
+    return reinterpret_cast<__m512i>(reinterpret_cast<U64x8>(x) << 1);
+}
+TAMBRIS_AVX512 __m512i Right1(__m512i x) {
+    return reinterpret_cast<__m512i>(reinterpret_cast<U64x8>(x) >> 1);
+}
+
+TAMBRIS_AVX512 __m512i Load512(const std::uint64_t* p) {
+    return _mm512_loadu_si512(static_cast<const void*>(p));
+}
+
+// The bits of the count of six inputs.
+struct Count512 {
+    __m512i b0, b1, b2;
+};
+TAMBRIS_AVX512 Count512 CountSix512(__m512i x1, __m512i x2, __m512i x3, __m512i x4, __m512i x5,
+                                    __m512i x6) {
+    const __m512i s1 = _mm512_ternarylogic_epi64(x1, x2, x3, Xor3);
+    const __m512i c1 = _mm512_ternarylogic_epi64(x1, x2, x3, Majority);
+    const __m512i s2 = _mm512_ternarylogic_epi64(x4, x5, x6, Xor3);
+    const __m512i c2 = _mm512_ternarylogic_epi64(x4, x5, x6, Majority);
+    const __m512i k = _mm512_and_si512(s1, s2);
+    return {_mm512_xor_si512(s1, s2), _mm512_ternarylogic_epi64(c1, c2, k, Xor3),
+            _mm512_ternarylogic_epi64(c1, c2, k, Majority)};
+}
+
+// Any rule: a multiplexer over the sixteen leaves.
+struct AnyRule512 {
+    Leaves512 l;
+    TAMBRIS_AVX512 __m512i operator()(const Count512& n, __m512i alive) const {
+        __m512i half[2];
+        for (int a = 0; a < 2; ++a) {
+            __m512i m[4];
+            for (int p = 0; p < 4; ++p)
+                m[p] =
+                    _mm512_ternarylogic_epi64(l.leaf[a][2 * p + 1], l.leaf[a][2 * p], n.b0, Select);
+            const __m512i h0 = _mm512_ternarylogic_epi64(m[1], m[0], n.b1, Select);
+            const __m512i h1 = _mm512_ternarylogic_epi64(m[3], m[2], n.b1, Select);
+            half[a] = _mm512_ternarylogic_epi64(h1, h0, n.b2, Select);
+        }
+        return _mm512_ternarylogic_epi64(half[1], half[0], alive, Select);
+    }
+};
+
+// A rule known when compiled: its survival and birth sets are the truth
+// tables of the count bits (bit n for count n), one instruction each.
+template <int Survive, int Born>
+struct FixedRule512 {
+    TAMBRIS_AVX512 __m512i operator()(const Count512& n, __m512i alive) const {
+        const __m512i s = _mm512_ternarylogic_epi64(n.b2, n.b1, n.b0, Survive);
+        const __m512i b = _mm512_ternarylogic_epi64(n.b2, n.b1, n.b0, Born);
+        return _mm512_ternarylogic_epi64(s, b, alive, Select);
+    }
+};
+
+// Per vector of eight slots, the rows that may live: not rows 1 and 135
+// (odd), 2 and 134 (even), nor the padding.
+constexpr __mmask8 OddKeep512[] = {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x07};
+constexpr __mmask8 EvenKeep512[] = {0xFC, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x07};
+static_assert(sizeof(OddKeep512) * 8 == RowBits::Slots && 8 * 8 + 2 == (CellRows - 3) / 2);
+
+template <class Rule>
+__attribute__((target("avx512f"))) void Kernel512(const RowBits& from, RowBits& to,
+                                                  const Rule& rule) {
+    const __m512i interior = _mm512_set1_epi64(static_cast<long long>(InteriorColumns));
+    const std::uint64_t* odd = from.odd.data() + RowBits::Pad;
+    const std::uint64_t* even = from.even.data() + RowBits::Pad;
+    std::uint64_t* newOdd = to.odd.data() + RowBits::Pad;
+    std::uint64_t* newEven = to.even.data() + RowBits::Pad;
+    constexpr int Vectors = RowBits::Slots / 8;
+    for (int v = 0; v < Vectors; ++v) {
+        const int k = 8 * v;
+        const __m512i e0 = Load512(even + k), e1 = Load512(even + k + 1);
+        const __m512i r = rule(
+            CountSix512(Load512(odd + k - 1), Load512(odd + k + 1), e0, e1, Left1(e0), Left1(e1)),
+            Load512(odd + k));
+        _mm512_store_si512(static_cast<void*>(newOdd + k),
+                           _mm512_maskz_and_epi64(OddKeep512[v], r, interior));
+    }
+    for (int v = 0; v < Vectors; ++v) {
+        const int k = 8 * v;
+        const __m512i o0 = Load512(odd + k - 1), o1 = Load512(odd + k);
+        const __m512i r = rule(CountSix512(Load512(even + k - 1), Load512(even + k + 1), o0, o1,
+                                           Right1(o0), Right1(o1)),
+                               Load512(even + k));
+        _mm512_store_si512(static_cast<void*>(newEven + k),
+                           _mm512_maskz_and_epi64(EvenKeep512[v], r, interior));
+    }
+}
+
+// The rules most run (the default, the never-repeating 2 2 2 and the
+// census's 2 3 3) have kernels of their own; any other rule takes the
+// multiplexer.
+__attribute__((target("avx512f"))) void StepKernelAvx512(const RowBits& from, RowBits& to,
+                                                         const RuleTable& rules,
+                                                         const RuleMasks& masks) {
+    const int survive = rules.survive & AllCounts, born = rules.born & AllCounts;
+    const auto is = [&](int s, int b) { return survive == s && born == b; };
+    if (is(0b0001000, 0b0000100)) return Kernel512(from, to, FixedRule512<0b0001000, 0b0000100>{});
+    if (is(0b0000100, 0b0000100)) return Kernel512(from, to, FixedRule512<0b0000100, 0b0000100>{});
+    if (is(0b0001100, 0b0001000)) return Kernel512(from, to, FixedRule512<0b0001100, 0b0001000>{});
+    AnyRule512 any;
+    for (int n = 0; n < 8; ++n) {
+        any.l.leaf[0][n] = _mm512_set1_epi64(static_cast<long long>(masks.dead[n]));
+        any.l.leaf[1][n] = _mm512_set1_epi64(static_cast<long long>(masks.dead[n] ^ masks.flip[n]));
+    }
+    Kernel512(from, to, any);
+}
+
+bool ProcessorHasAvx512() {
+    static const bool has = __builtin_cpu_supports("avx512f");
     return has;
 }
 #endif
@@ -291,13 +457,24 @@ bool ProcessorHasAvx2() {
 }  // namespace
 
 void StepRowsPortable(const RowBits& from, RowBits& to, const RuleTable& rules) {
-    StepKernel(from, to, rules);
+    StepKernel(from, to, MasksFor(rules));
 }
 
 bool StepRowsAvx2(const RowBits& from, RowBits& to, const RuleTable& rules) {
 #ifdef TAMBRIS_HAS_AVX2_PATH
     if (!ProcessorHasAvx2()) return false;
-    StepKernelAvx2(from, to, rules);
+    StepKernelAvx2(from, to, MasksFor(rules));
+    return true;
+#else
+    (void)from, (void)to, (void)rules;
+    return false;
+#endif
+}
+
+bool StepRowsAvx512(const RowBits& from, RowBits& to, const RuleTable& rules) {
+#ifdef TAMBRIS_HAS_AVX2_PATH
+    if (!ProcessorHasAvx512()) return false;
+    StepKernelAvx512(from, to, rules, MasksFor(rules));
     return true;
 #else
     (void)from, (void)to, (void)rules;
@@ -306,7 +483,17 @@ bool StepRowsAvx2(const RowBits& from, RowBits& to, const RuleTable& rules) {
 }
 
 void StepRows(const RowBits& from, RowBits& to, const RuleTable& rules) {
-    if (!StepRowsAvx2(from, to, rules)) StepRowsPortable(from, to, rules);
+#ifdef TAMBRIS_HAS_AVX2_PATH
+    const RuleMasks& masks = MasksFor(rules);
+    if (ProcessorHasAvx512())
+        StepKernelAvx512(from, to, rules, masks);
+    else if (ProcessorHasAvx2())
+        StepKernelAvx2(from, to, masks);
+    else
+        StepKernel(from, to, masks);
+#else
+    StepRowsPortable(from, to, rules);
+#endif
 }
 
 }  // namespace life

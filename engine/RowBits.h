@@ -12,14 +12,19 @@
 namespace life {
 
 struct RowBits {
-    // Two zero words of padding at each end so that rows r-2..r+2 are always readable.
-    static constexpr int Pad = 2;
+    // A whole vector of zero words before each half, and its rows padded to a
+    // multiple of eight, so that the step runs in whole vectors and may read
+    // one row past either end.
+    static constexpr int Pad = 8;
+    static constexpr int Slots = 72;
     static constexpr int OddRows = (CellRows + 1) / 2;  // rows 1, 3, ..., 135
     static constexpr int EvenRows = CellRows / 2;       // rows 2, 4, ..., 134
+    static_assert(OddRows <= Slots && EvenRows + 1 <= Slots && Slots % 8 == 0);
 
-    // odd[Pad + k] is row 2k+1; even[Pad + k] is row 2k (k >= 1).
-    alignas(64) std::array<std::uint64_t, OddRows + 2 * Pad> odd{};
-    alignas(64) std::array<std::uint64_t, EvenRows + 1 + 2 * Pad> even{};
+    // odd[Pad + k] is row 2k+1; even[Pad + k] is row 2k (k >= 1); every other
+    // word is zero.
+    alignas(64) std::array<std::uint64_t, Pad + Slots + 1> odd{};
+    alignas(64) std::array<std::uint64_t, Pad + Slots + 1> even{};
 
     friend bool operator==(const RowBits&, const RowBits&) = default;
 
@@ -50,9 +55,10 @@ void UnpackRows(const RowBits& bits, TCellField& field);
 // path the processor has.
 void StepRows(const RowBits& from, RowBits& to, const RuleTable& rules);
 
-// The two paths, for tests and benchmarks: the portable one is always there;
-// the AVX2 one returns false, doing nothing, where it is missing.
+// The paths, for tests and benchmarks: the portable one is always there;
+// the AVX2 and AVX-512 ones return false, doing nothing, where they are missing.
 void StepRowsPortable(const RowBits& from, RowBits& to, const RuleTable& rules);
 bool StepRowsAvx2(const RowBits& from, RowBits& to, const RuleTable& rules);
+bool StepRowsAvx512(const RowBits& from, RowBits& to, const RuleTable& rules);
 
 }  // namespace life

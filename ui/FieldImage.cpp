@@ -27,8 +27,29 @@ FieldImage::FieldImage(QWidget* parent) : QWidget(parent) {
 }
 
 void FieldImage::setPicture(QImage picture) {
+    if (!shownField_ && picture.cacheKey() == picture_.cacheKey()) return;  // the same again
     picture_ = std::move(picture);
+    shownField_.reset();
     update();
+}
+
+void FieldImage::showField(const life::TCellField& field,
+                           const fieldpicture::LiveCellPainter& painter) {
+    if (!shownField_ || shownBy_ != &painter) {
+        picture_ = painter.MakeFieldPicture(field);
+        shownField_ = field;
+        shownBy_ = &painter;
+        update();
+        return;
+    }
+    const QRegion changed = painter.RepaintChanged(picture_, *shownField_, field);
+    if (changed.isEmpty()) return;
+    *shownField_ = field;
+    // At ratio 1 picture pixels are the control's own; else the whole is scaled.
+    if (devicePixelRatio() == 1.0)
+        update(changed);
+    else
+        update();
 }
 
 QSize FieldImage::sizeFor(QSize pictureSize) const {
@@ -63,7 +84,8 @@ void FieldImage::paintEvent(QPaintEvent* event) {
     const QRect area = event->rect();
     const qreal ratio = devicePixelRatio();
     if (ratio == 1.0) {
-        painter.drawImage(area.topLeft(), picture_, area);
+        // Only what changed, not the rectangle around it.
+        for (const QRect& part : event->region()) painter.drawImage(part.topLeft(), picture_, part);
         return;
     }
     // Paint in device pixels, the picture in whole blocks from the anchor on.

@@ -12,6 +12,9 @@
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
+#include <optional>
+
+#include "FieldPicture.h"
 
 class FieldImage : public QWidget {
     Q_OBJECT
@@ -25,6 +28,11 @@ class FieldImage : public QWidget {
 
     // Takes the picture (no copy when moved in) and repaints.
     void setPicture(QImage picture);
+    // Shows `field` as `painter` draws it. After a field shown this way by
+    // the same painter, only the tiles of the cells that changed are painted
+    // again into the picture kept here, and only they are handed to Qt to
+    // paint: a field that did not change costs nothing.
+    void showField(const life::TCellField& field, const fieldpicture::LiveCellPainter& painter);
     const QImage& picture() const { return picture_; }
 
     // The size, in the control's coordinates, that shows a picture of
@@ -64,4 +72,7 @@ class FieldImage : public QWidget {
 
   private:
     QImage picture_;
+    // The field picture_ shows and the painter it came from, when showField made it.
+    std::optional<life::TCellField> shownField_;
+    const fieldpicture::LiveCellPainter* shownBy_ = nullptr;
 };

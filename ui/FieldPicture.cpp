@@ -205,7 +205,8 @@ QImage PaintLiveCellsByPolygon(const QImage& background, const life::TCellField&
 LiveCellPainter::LiveCellPainter(QImage background)
     : background_(background.format() == QImage::Format_Indexed8
                       ? std::move(background)
-                      : background.convertToFormat(QImage::Format_RGB32)) {
+                      : background.convertToFormat(QImage::Format_RGB32)),
+      groundColours_(background_.colorTable()) {
     // Draw one live cell (column 1, odd row) into a transparent image and keep what it touched.
     QImage sprite(SpriteWidth, SpriteHeight, QImage::Format_ARGB32);
     sprite.fill(Qt::transparent);
@@ -286,44 +287,97 @@ int LiveCellPainter::TileVariant(const life::TCellField& field, int i, int j) co
     return v;
 }
 
+void LiveCellPainter::PaintTile(uchar* bits, qsizetype stride, const life::TCellField& field, int i,
+                                int j) const {
+    const int x = i * TileWidth, y = j * TileHeight;
+    if (innerTile_[static_cast<std::size_t>(j) * TileCols + i]) {
+        const QRgb* source = &tileTable_[static_cast<std::size_t>(TileVariant(field, i, j)) *
+                                         TileWidth * TileHeight];
+        for (int dy = 0; dy < TileHeight; ++dy)
+            std::memcpy(bits + (y + dy) * stride + x * 4, source + dy * TileWidth,
+                        TileWidth * sizeof(QRgb));
+        return;
+    }
+    const bool indexed = background_.format() == QImage::Format_Indexed8;
+    const QRect tile = QRect(x, y, TileWidth, TileHeight) & background_.rect();
+    for (int py = tile.top(); py <= tile.bottom(); ++py) {
+        const uchar* from = background_.constScanLine(py);
+        auto* to = reinterpret_cast<QRgb*>(bits + py * stride);
+        if (indexed)
+            for (int px = tile.left(); px <= tile.right(); ++px) to[px] = groundColours_[from[px]];
+        else
+            std::memcpy(to + x, from + x * 4, static_cast<std::size_t>(tile.width()) * 4);
+    }
+    for (const Reach& reach : reaches_) {
+        const int c = i + 1 + reach.dc, r = 2 * j + 1 + reach.dr;
+        if (c >= 1 && c <= life::CellCols && r >= 1 && r <= life::CellRows && field(c, r))
+            PaintRunsClipped(bits, stride, runs_, colours_, hexgeom::CellLeftX(c, r),
+                             hexgeom::CellMiddleY(r), tile);
+    }
+}
+
 QImage LiveCellPainter::MakeFieldPicture(const life::TCellField& field) const {
     QImage picture(background_.size(), QImage::Format_RGB32);
     uchar* const bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
-    const bool indexed = background_.format() == QImage::Format_Indexed8;
-    const QList<QRgb> groundColours = background_.colorTable();
+    for (int j = 0; j < TileRows; ++j)
+        for (int i = 0; i < TileCols; ++i) PaintTile(bits, stride, field, i, j);
+    return picture;
+}
 
-    for (int j = 0; j < TileRows; ++j) {
-        for (int i = 0; i < TileCols; ++i) {
-            const int x = i * TileWidth, y = j * TileHeight;
-            if (innerTile_[static_cast<std::size_t>(j) * TileCols + i]) {
-                const QRgb* source =
-                    &tileTable_[static_cast<std::size_t>(TileVariant(field, i, j)) * TileWidth *
-                                TileHeight];
-                for (int dy = 0; dy < TileHeight; ++dy)
-                    std::memcpy(bits + (y + dy) * stride + x * 4, source + dy * TileWidth,
-                                TileWidth * sizeof(QRgb));
+QRegion LiveCellPainter::RepaintChanged(QImage& picture, const life::TCellField& before,
+                                        const life::TCellField& after) const {
+    if (before == after) return {};
+    if (picture.format() != QImage::Format_RGB32 || picture.size() != background_.size()) {
+        picture = MakeFieldPicture(after);
+        return QRegion(picture.rect());
+    }
+    // The tiles that a changed cell reaches: tile (i, j), whose own cell is
+    // (i + 1, 2 j + 1), is reached by the cells at the offsets of reaches_.
+    std::vector<bool> dirty(static_cast<std::size_t>(TileCols) * TileRows, false);
+    const auto mark = [&](std::size_t index) {
+        const int c = static_cast<int>(index / life::CellRows) + 1;
+        const int r = static_cast<int>(index % life::CellRows) + 1;
+        for (const Reach& reach : reaches_) {
+            const int i = c - 1 - reach.dc, twice = r - 1 - reach.dr;
+            if (twice < 0 || twice % 2 != 0 || i < 0 || i >= TileCols) continue;
+            if (twice / 2 < TileRows)
+                dirty[static_cast<std::size_t>(twice / 2) * TileCols + i] = true;
+        }
+    };
+    // Eight cells at a time: most of the field stays as it was.
+    constexpr std::size_t Word = 8;
+    const std::uint8_t* const a = before.bytes.data();
+    const std::uint8_t* const b = after.bytes.data();
+    std::size_t index = 0;
+    for (; index + Word <= before.bytes.size(); index += Word) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + index, Word);
+        std::memcpy(&y, b + index, Word);
+        if (x == y) continue;
+        for (std::size_t k = index; k < index + Word; ++k)
+            if (a[k] != b[k]) mark(k);
+    }
+    for (; index < before.bytes.size(); ++index)
+        if (a[index] != b[index]) mark(index);
+
+    uchar* const bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    QRegion painted;
+    for (int j = 0; j < TileRows; ++j)
+        for (int i = 0; i < TileCols;) {
+            if (!dirty[static_cast<std::size_t>(j) * TileCols + i]) {
+                ++i;
                 continue;
             }
-            const QRect tile = QRect(x, y, TileWidth, TileHeight) & picture.rect();
-            for (int py = tile.top(); py <= tile.bottom(); ++py) {
-                const uchar* from = background_.constScanLine(py);
-                auto* to = reinterpret_cast<QRgb*>(bits + py * stride);
-                if (indexed)
-                    for (int px = tile.left(); px <= tile.right(); ++px)
-                        to[px] = groundColours[from[px]];
-                else
-                    std::memcpy(to + x, from + x * 4, static_cast<std::size_t>(tile.width()) * 4);
-            }
-            for (const Reach& reach : reaches_) {
-                const int c = i + 1 + reach.dc, r = 2 * j + 1 + reach.dr;
-                if (c >= 1 && c <= life::CellCols && r >= 1 && r <= life::CellRows && field(c, r))
-                    PaintRunsClipped(bits, stride, runs_, colours_, hexgeom::CellLeftX(c, r),
-                                     hexgeom::CellMiddleY(r), tile);
-            }
+            const int first = i;  // a run of tiles, one rectangle
+            for (; i < TileCols && dirty[static_cast<std::size_t>(j) * TileCols + i]; ++i)
+                PaintTile(bits, stride, after, i, j);
+            painted +=
+                QRect(first * TileWidth, j * TileHeight, (i - first) * TileWidth, TileHeight) &
+                picture.rect();
         }
-    }
-    return picture;
+    return painted;
 }
 
 }  // namespace fieldpicture

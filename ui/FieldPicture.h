@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <vector>
 
 #include "CellField.h"
@@ -42,6 +43,13 @@ class LiveCellPainter {
     // A new picture: the background with the live cells of `field` over it.
     QImage MakeFieldPicture(const life::TCellField& field) const;
 
+    // Brings `picture`, a MakeFieldPicture of `before`, to show `after`:
+    // only the tiles that changed cells reach are painted again, with the
+    // same pixels a new picture has. Returns the part of the picture painted,
+    // empty when no cell changed.
+    QRegion RepaintChanged(QImage& picture, const life::TCellField& before,
+                           const life::TCellField& after) const;
+
   private:
     // A horizontal run of a live cell's pixels, relative to its (x0, y0).
     struct Run {
@@ -53,8 +61,11 @@ class LiveCellPainter {
     };
 
     int TileVariant(const life::TCellField& field, int i, int j) const;
+    void PaintTile(uchar* bits, qsizetype stride, const life::TCellField& field, int i,
+                   int j) const;
 
     QImage background_;
+    QList<QRgb> groundColours_;  // of an indexed background
     std::vector<Run> runs_;
     std::vector<QRgb> colours_;
     std::vector<Reach> reaches_;   // in storage order

@@ -259,7 +259,14 @@ void TfrmMain::RecordEdit() {
 // ---- Refreshing -------------------------------------------------------------
 
 void TfrmMain::ShowField() {
-    ui->img->setPicture(MakeFieldPicture(Field));
+    // The picture is kept and only the cells that changed are painted again;
+    // an empty field shows the background itself, shared rather than copied.
+    if (life::LiveCellCount(Field) == 0) {
+        ui->img->setPicture(Background);
+    } else {
+        if (!CellPainter) CellPainter.emplace(Background);
+        ui->img->showField(Field, *CellPainter);
+    }
     DescribeField();
 }
 

@@ -197,6 +197,49 @@ TEST(GeneralRule, BothPathsMatchTheOneCellRuleForAnyRule) {
     }
 }
 
+// Every build of the step, word for word with the padding: the rules with
+// kernels of their own (B2/S3H, B2/S2H, B3/S23H) and any other, over soups
+// with live cells on the border rows and columns.
+TEST(GeneralRule, EveryPathGivesTheSameWordsForAnyRule) {
+    std::mt19937 random(36);
+    const life::RuleTable fixed[] = {{0b0001000, 0b0000100}, {0b0000100, 0b0000100},
+                                     {0b0001100, 0b0001000}, {0xFF, 0xFF}, {0, 0}};
+    for (int trial = 0; trial < 300; ++trial) {
+        const life::RuleTable rule =
+            trial < 5 * 20 ? fixed[trial % 5]
+                           : life::RuleTable{static_cast<std::uint8_t>(random()),
+                                             static_cast<std::uint8_t>(random())};
+        const life::TCellField field = RandomSoup(random);
+        life::RowBits from;
+        life::PackRows(field, from);
+        life::RowBits portable, wide, wider;
+        life::StepRowsPortable(from, portable, rule);
+        life::TCellField stepped;
+        life::UnpackRows(portable, stepped);
+        ASSERT_EQ(stepped, ReferenceStep(field, rule)) << "trial " << trial;
+        for (std::size_t i = 0; i < portable.odd.size(); ++i) {
+            const int k = static_cast<int>(i) - life::RowBits::Pad;
+            if (k < 0 || k >= life::RowBits::OddRows) {
+                ASSERT_EQ(portable.odd[i], 0u) << i;
+            }
+            if (k < 1 || k > life::RowBits::EvenRows) {
+                ASSERT_EQ(portable.even[i], 0u) << i;
+            }
+        }
+        if (life::StepRowsAvx2(from, wide, rule)) {
+            ASSERT_EQ(wide, portable) << "trial " << trial;
+        }
+        if (life::StepRowsAvx512(from, wider, rule)) {
+            ASSERT_EQ(wider, portable) << "trial " << trial;
+        }
+        // The kernel that StepRows picks, stepping again from the result.
+        life::RowBits again, expected;
+        life::StepRows(portable, again, rule);
+        life::StepRowsPortable(portable, expected, rule);
+        ASSERT_EQ(again, expected) << "trial " << trial;
+    }
+}
+
 TEST(GeneralRule, TheThreeValuesAreOneSuchRule) {
     std::mt19937 random(5);
     const life::TCellField field = RandomSoup(random);

@@ -137,6 +137,91 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"LoneCarriageReturns", "3 3 2\r10 10\r\n$g 1\n", 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Long runs of blanks and long skipped rests of lines, across the reader's
+// blocks and buffer refills: the lines are still counted one by one.
+TEST(ReadPattern, CountsLinesThroughLongBlankRunsAndSkippedRests) {
+    const std::string blanks = std::string(63, ' ') + "\n";
+    std::string manyBlankLines;
+    for (int i = 0; i < 3000; ++i) manyBlankLines += blanks;  // about three buffers
+    const struct {
+        std::string text;
+        long long line;
+    } cases[] = {
+        {"3 3 2\n" + manyBlankLines + "1 q\n", 3002},
+        {"3 3 2\n" + std::string(200000, ' ') + "\t\r\n\n 1 q\n", 4},
+        {"3 3 2\n1 1 " + std::string(300000, '0') + "\n2 2\n$z 1\n", 4},
+        {"3 3\n" + std::string(70000, '\n') + "2\n1 w\n", 70003},
+        {std::string(65535, ' ') + "3 3 z", 1},
+    };
+    for (const auto& c : cases) {
+        try {
+            life::ParsePattern(c.text);
+            ADD_FAILURE() << "accepted, " << c.line;
+        } catch (const life::FileError& error) {
+            EXPECT_EQ(error.line, c.line);
+        }
+    }
+    const life::Pattern p = life::ParsePattern("3 3 2\n" + manyBlankLines + "10 12 " +
+                                               std::string(100000, '0') + "\n11 11\n");
+    EXPECT_EQ(p.field, FieldOf("10 12, 11 11"));
+}
+
+// A UTF-8 byte-order mark before the first number: the same file without it.
+TEST(ReadPattern, ReadsAFileWithAByteOrderMarkAsTheSameWithout) {
+    const std::string mark = "\xEF\xBB\xBF";
+    for (const std::string& text :
+         std::initializer_list<std::string>{"3 3 2\r\n10 12\r\n11 11\r\n", "2 4 1", "", "\r\n",
+                                            "0 9 7\n61 5\n", "\n\n3 3 2\n1 1\n"}) {
+        const life::Pattern plain = life::ParsePattern(text),
+                            marked = life::ParsePattern(mark + text);
+        EXPECT_EQ(marked.continueLifeMin, plain.continueLifeMin) << text;
+        EXPECT_EQ(marked.continueLifeMax, plain.continueLifeMax) << text;
+        EXPECT_EQ(marked.bornCount, plain.bornCount) << text;
+        EXPECT_EQ(marked.field, plain.field) << text;
+        EXPECT_EQ(marked.droppedCells, plain.droppedCells) << text;
+        EXPECT_EQ(marked.noRuleLine, plain.noRuleLine) << text;
+    }
+    // Errors name the same lines.
+    for (const std::string& text :
+         std::initializer_list<std::string>{"3 x 2\n", "3 3 2\n\n1 q\n"}) {
+        long long plain = 0, marked = 0;
+        try {
+            life::ParsePattern(text);
+        } catch (const life::FileError& error) {
+            plain = error.line;
+        }
+        try {
+            life::ParsePattern(mark + text);
+        } catch (const life::FileError& error) {
+            marked = error.line;
+        }
+        EXPECT_NE(plain, 0) << text;
+        EXPECT_EQ(marked, plain) << text;
+    }
+    // Only the whole mark, only at the start: anything else is a bad number.
+    for (const std::string& text : std::initializer_list<std::string>{"\xEF\xBB"
+                                                                      "3 3 2\n",
+                                                                      "\xEF"
+                                                                      "3 3 2\n",
+                                                                      " \xEF\xBB\xBF"
+                                                                      "3 3 2\n",
+                                                                      "3 3 2\n\xEF\xBB\xBF"
+                                                                      "1 1\n",
+                                                                      mark + mark + "3 3 2\n"})
+        EXPECT_THROW(life::ParsePattern(text), life::FileError) << text;
+
+    // From a file, as the window opens it.
+    RulesGuard rules;
+    TempDir dir;
+    WriteFile(dir / "marked.tmb", mark + "2 4 1\r\n10 12\r\n");
+    life::TCellField loaded;
+    EXPECT_FALSE(life::LoadField(loaded, dir / "marked.tmb").droppedCells);
+    EXPECT_EQ(loaded, FieldOf("10 12"));
+    EXPECT_EQ(life::ContinueLifeMin, 2);
+    EXPECT_EQ(life::ContinueLifeMax, 4);
+    EXPECT_EQ(life::BornCount, 1);
+}
+
 // Nothing but blanks reads as rules 0 0 0; the batch tool warns of it.
 TEST(ReadPattern, TellsOfAFileWithoutARuleLine) {
     for (const std::string& text :

@@ -184,6 +184,46 @@ class PictureTest : public QObject {
                      qPrintable(QStringLiteral("field %1 over indexes").arg(i)));
         }
     }
+
+    // A kept picture brought up to date cell by cell: the same pixels as a
+    // new picture, over every edge and from a few changes to nearly all;
+    // the region named holds every pixel that changed; no change, no region.
+    void repaintingChangesGivesTheNewPicture() {
+        std::mt19937 random(36);
+        for (const fieldpicture::LiveCellPainter* painter : {&painter_, &indexedPainter_}) {
+            life::TCellField field;
+            for (auto& b : field.bytes) b = random() % 3 == 0;
+            QImage kept = painter->MakeFieldPicture(field);
+            for (int i = 0; i < 40; ++i) {
+                life::TCellField next = field;
+                const int changes =
+                    i % 5 == 4 ? life::CellCount : 1 + static_cast<int>(random() % 300);
+                for (int k = 0; k < changes; ++k) {
+                    auto& b = next.bytes[random() % next.bytes.size()];
+                    b = !b;
+                }
+                if (i % 7 == 0)  // the corners and edges
+                    for (const auto& [c, r] :
+                         {std::pair{1, 1}, {60, 1}, {1, 135}, {60, 135}, {60, 134}, {1, 2}})
+                        next(c, r) = !next(c, r);
+                const QImage before = kept;
+                const QRegion painted = painter->RepaintChanged(kept, field, next);
+                const QImage expected = painter->MakeFieldPicture(next);
+                QVERIFY2(kept == expected, qPrintable(QStringLiteral("change %1").arg(i)));
+                for (int y = 0; y < kept.height(); ++y)
+                    for (int x = 0; x < kept.width(); ++x)
+                        if (kept.pixel(x, y) != before.pixel(x, y))
+                            QVERIFY2(
+                                painted.contains(QPoint(x, y)),
+                                qPrintable(
+                                    QStringLiteral("change %1 at %2, %3").arg(i).arg(x).arg(y)));
+                field = next;
+            }
+            QImage same = kept;
+            QVERIFY(painter->RepaintChanged(same, field, field).isEmpty());
+            QCOMPARE(same.cacheKey(), kept.cacheKey());  // not even touched
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(PictureTest)
