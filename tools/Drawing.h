@@ -3,6 +3,8 @@
 // of its own, loaded only by the commands that draw.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -13,11 +15,62 @@
 
 namespace cli {
 
+// More points than pixels only slow a chart down: beyond this many, a curve
+// is drawn by the least and greatest population of each run of generations.
+inline constexpr std::size_t MostPlotPoints = 4000;
+
+// The points of a curve over the generations `first` to `last`, gathered as
+// the generations come, each run of them too long for the picture kept as
+// its least population at its first generation and its greatest at its last:
+// memory stays the same whatever the number of generations.
+class PlotCurve {
+  public:
+    struct Point {
+        std::uint64_t generation;
+        int live;
+    };
+
+    PlotCurve(std::uint64_t first, std::uint64_t last)
+        : bucket_(last - first + 1 <= MostPlotPoints
+                      ? 1
+                      : (last - first + MostPlotPoints) / (MostPlotPoints / 2)) {}
+
+    // Generations in ascending order, from `first`.
+    void Add(std::uint64_t generation, int live) {
+        if (count_ == 0 || generation - start_ >= bucket_) {
+            Close();
+            start_ = generation, least_ = greatest_ = live;
+        }
+        least_ = std::min(least_, live), greatest_ = std::max(greatest_, live);
+        end_ = generation;
+        ++count_;
+    }
+
+    // The points, in ascending generations.
+    const std::vector<Point>& Points() {
+        Close();
+        return points_;
+    }
+
+  private:
+    void Close() {
+        if (count_ == 0 || closed_ == count_) return;
+        points_.push_back({start_, least_});
+        if (bucket_ > 1) points_.push_back({end_, greatest_});
+        closed_ = count_;
+    }
+
+    std::uint64_t bucket_;
+    std::uint64_t start_ = 0, end_ = 0, count_ = 0, closed_ = 0;
+    int least_ = 0, greatest_ = 0;
+    std::vector<Point> points_;
+};
+
 // The population curve of a run, with the cycle it enters if any.
 struct PopulationPlot {
     std::string title;
-    std::vector<std::uint64_t> generations;  // ascending
-    std::vector<int> live;                   // one per generation
+    std::vector<PlotCurve::Point> run;    // up to the cycle's start, or the end
+    std::vector<PlotCurve::Point> cycle;  // from the cycle's start to its end
     std::optional<std::uint64_t> cycleStart, period;
 };
 
