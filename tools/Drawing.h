@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CellField.h"
@@ -100,10 +101,13 @@ struct Animation {
     std::uint64_t frames = 1;
     int delay = 10;    // hundredths of a second per frame
     double scale = 1;  // (0, 1]; below 1 the pictures are scaled down smoothly
+    // Takes the GIF's bytes as they are encoded, a few frames at a time, so
+    // that the whole file is never held.
+    std::function<void(std::string_view)> write;
 };
 
 // The functions of the module; each returns the bytes of a PNG file but the
-// animation, a looping GIF.
+// animation, a looping GIF, which goes to its `write`.
 struct Drawing {
     // The window's 1080 x 675 picture of the field.
     std::string (*fieldPicture)(const life::TCellField& field);
@@ -111,7 +115,7 @@ struct Drawing {
     std::string (*populationPlot)(const PopulationPlot& plot);
     // The sheet, each tile the field's picture scaled smoothly to a quarter.
     std::string (*atlasSheet)(const AtlasSheet& sheet);
-    std::string (*animation)(const Animation& animation);
+    void (*animation)(const Animation& animation);
 };
 
 // Loads the module once. Throws std::runtime_error when it is missing.

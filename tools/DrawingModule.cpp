@@ -148,12 +148,12 @@ std::string Sheet(const AtlasSheet& sheet) {
     return DrawSheet(sheet, painter, threads);
 }
 
-std::string Animated(const Animation& animation) {
+void Animated(const Animation& animation) {
     const auto app = OffscreenApplication<QGuiApplication>();
     const int cores = std::max(1, QThread::idealThreadCount());
     // Smooth scaling may wait for Qt's pool; the full-size pictures need none of it.
     const int threads = animation.scale < 1 ? 1 + ThreadsBesidesQtsPool(cores - 1) : cores;
-    return GifAnimation(animation, threads);
+    GifAnimation(animation, threads);
 }
 
 const Drawing TheDrawing = {FieldPicture, PopulationChart, Sheet, Animated};
