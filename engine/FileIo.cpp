@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -156,9 +158,6 @@ bool Truncate(int fd, std::size_t size) {
 bool SeekToStart(int fd) {
     return ::lseek(fd, 0, SEEK_SET) == 0;
 }
-long long ReadSome(int fd, char* data, std::size_t size) {
-    return ::read(fd, data, size);
-}
 // Pushes the written bytes to the device so that a rename never exposes a
 // file whose contents are still only in memory.
 bool SyncToDisk(int fd) {
@@ -253,38 +252,111 @@ void CopyAttributes([[maybe_unused]] int from, [[maybe_unused]] int to,
 #endif
 }
 
-// A new file beside the target, removed again unless it was moved over it.
-class ScratchFile {
+// The mode a scratch file that is to replace the file `info` describes is
+// made with: the owner's part of that file's mode alone, as the group is ours
+// until CopyAttributes gives it that file's own, so that no one may read the
+// new content who could not read the old.
+int PrivateModeOf([[maybe_unused]] const FileStat& info) {
+#ifdef _WIN32
+    return NewFileMode;
+#else
+    return static_cast<int>(info.st_mode & 0700);
+#endif
+}
+
+// The folder where a new file of that name would be made.
+std::filesystem::path FolderOf(const std::filesystem::path& target) {
+    const std::filesystem::path folder = target.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+constexpr std::size_t WriteBufferSize = 1 << 16;
+
+// ---- What a signal finds half done ----------------------------------------------
+
+// A write in progress that can be undone: its old bytes put back, or its
+// scratch file removed. Every change such a write makes to the disk is made
+// under the registry's lock, so that undoing it never meets it half way.
+class Unfinished {
   public:
+    virtual void Undo() noexcept = 0;
+
+  protected:
+    ~Unfinished() = default;
+};
+
+struct Registry {
+    std::mutex lock;
+    std::vector<Unfinished*> writes;
+};
+
+// Never destroyed: a signal may come while the process ends.
+Registry& Writes() {
+    static Registry* const registry = new Registry;
+    return *registry;
+}
+
+using Guard = std::lock_guard<std::mutex>;
+
+void Enlist(Unfinished* write) {
+    Guard guard(Writes().lock);
+    Writes().writes.push_back(write);
+}
+
+void Discharge(Unfinished* write) {
+    Registry& registry = Writes();
+    registry.writes.erase(std::remove(registry.writes.begin(), registry.writes.end(), write),
+                          registry.writes.end());
+}
+
+// A new file beside the target, removed again unless it was moved over it.
+class ScratchFile final : public Unfinished {
+  public:
+    // `enlisted`: undone on its own when the process is stopped; a scratch
+    // file that another write's undoing needs is left to that one.
+    explicit ScratchFile(bool enlisted = true) : enlisted_(enlisted) {
+        if (enlisted_) Enlist(this);
+    }
     ~ScratchFile() {
+        Guard guard(Writes().lock);
+        if (enlisted_) Discharge(this);
+        Undo();
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    void Undo() noexcept override {
         file_.Reset(-1);
         if (created_ && !committed_) {
             std::error_code ignored;
             std::filesystem::remove(path_, ignored);
+            created_ = false;
         }
     }
 
-    // 0, or the error number when no file can be made there. The name is
-    // short and of its own, so that it fits wherever the target's name fits;
-    // where even that is too long, it is as long as the target's.
-    int Create(const std::filesystem::path& target) {
+    // 0, or the error number when no file can be made in `folder`. The name
+    // is short and of its own, so that it fits wherever a name `nameLength`
+    // long fits; where even that is too long, it is as long as that one.
+    // Made with `mode` in the open call itself, so that its content is
+    // never more widely readable than the file it is to become.
+    int Create(const std::filesystem::path& folder, std::size_t nameLength, int mode) {
         std::random_device seed;
         std::mt19937_64 random(seed());
-        const std::size_t targetLength = target.filename().native().size();
         bool shortest = false;
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string name(1, '.');
             if (shortest) {
-                while (name.size() < std::max<std::size_t>(targetLength, 2))
+                while (name.size() < std::max<std::size_t>(nameLength, 2))
                     name += "0123456789abcdef"[random() % 16];
             } else {
                 name += "tambris-";
                 for (int digit = 0; digit < 8; ++digit) name += "0123456789abcdef"[random() % 16];
                 name += ".tmp";
             }
-            path_ = target.parent_path() / std::filesystem::path(name);
+            Guard guard(Writes().lock);
+            path_ = folder / std::filesystem::path(name);
             // Exclusive: never reuse a name someone else holds.
-            file_.Reset(OpenDescriptor(path_, O_WRONLY | O_CREAT | O_EXCL, NewFileMode));
+            file_.Reset(OpenDescriptor(path_, O_RDWR | O_CREAT | O_EXCL, mode));
             if (file_.Get() >= 0) {
                 created_ = true;
                 return 0;
@@ -297,15 +369,25 @@ class ScratchFile {
         }
         return EEXIST;
     }
+    int Create(const std::filesystem::path& target, int mode) {
+        return Create(FolderOf(target), target.filename().native().size(), mode);
+    }
 
     int Get() const { return file_.Get(); }
     const std::filesystem::path& Path() const { return path_; }
 
-    void Write(std::string_view contents) { WriteAll(file_.Get(), contents); }
+    void Write(std::string_view contents) {
+        Guard guard(Writes().lock);
+        WriteAll(file_.Get(), contents);
+    }
     void Finish() { SyncAndClose(file_); }
+    // Closed without waiting for the disk: a caller that syncs many files at
+    // once does that before moving them over their names.
+    void Close() { file_.Close(); }
 
     // 0, or the error number when the target cannot be replaced.
     int MoveOver(const std::filesystem::path& target) {
+        Guard guard(Writes().lock);
         std::error_code error;
         std::filesystem::rename(path_, target, error);
         if (error) {
@@ -319,65 +401,136 @@ class ScratchFile {
   private:
     std::filesystem::path path_;
     Descriptor file_{-1};
+    bool enlisted_;
     bool created_ = false;
     bool committed_ = false;
 };
 
-// A file rewritten over its own blocks. Its old bytes are kept, so that a
-// failure part way (a full disk, a size limit) puts them back: rewriting the
-// old length where it lay needs no new space. Only a file we may not read
-// stays partly written.
-class InPlaceFile {
+// Reads `size` bytes at `offset` without moving the file's own position.
+void ReadAt(int fd, char* data, std::size_t size, std::uint64_t offset) {
+    while (size > 0) {
+        errno = 0;
+#ifdef _WIN32
+        const long long at = _telli64(fd);
+        const long long count = _lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0
+                                    ? -1
+                                    : ReadSome(fd, data, size);
+        const int error = errno;
+        _lseeki64(fd, at, SEEK_SET);
+        errno = error;
+#else
+        const long long count = ::pread(fd, data, size, static_cast<off_t>(offset));
+#endif
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) ThrowIoError(LastError());
+        if (count == 0) ThrowIoError(EIO);  // shorter than it was: someone else writes it
+        data += count, size -= static_cast<std::size_t>(count);
+        offset += static_cast<std::uint64_t>(count);
+    }
+}
+
+// A file rewritten over its own blocks. The old bytes about to be written
+// over are first copied aside, piece by piece (to a scratch file beside it,
+// or in the temporary folder, or where neither can be made, to memory), so
+// that a failure part way (a full disk, a size limit) or a signal puts them
+// back, while memory stays the same whatever the file's size. Only a file we
+// may not read stays partly written.
+class InPlaceFile final : public Unfinished {
   public:
-    explicit InPlaceFile(Descriptor file, bool readable) : file_(std::move(file)) {
+    InPlaceFile(Descriptor file, bool readable, const std::filesystem::path& target)
+        : file_(std::move(file)) {
         if (!readable) return;
-        char buffer[65536];
-        for (;;) {
-            errno = 0;
-            const long long count = ReadSome(file_.Get(), buffer, sizeof buffer);
-            if (count > 0) {
-                old_.append(buffer, static_cast<std::size_t>(count));
-                continue;
-            }
-            if (count < 0 && errno == EINTR) continue;
-            if (count < 0) ThrowIoError(LastError());
-            break;
-        }
+        FileStat info;
+        if (StatOf(file_.Get(), info) != 0) ThrowIoError(LastError());
+        oldSize_ = static_cast<std::uint64_t>(info.st_size);
         errno = 0;
         if (!SeekToStart(file_.Get())) ThrowIoError(LastError());
+        if (oldSize_ > 0) {
+            auto backup = std::make_unique<ScratchFile>(false);
+            if (backup->Create(target, 0600) == 0) {
+                backup_ = std::move(backup);
+            } else {
+                std::error_code error;
+                const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+                backup = std::make_unique<ScratchFile>(false);
+                if (!error && backup->Create(temporary, 20, 0600) == 0) backup_ = std::move(backup);
+            }
+        }
         restorable_ = true;
+        Enlist(this);
     }
     ~InPlaceFile() {
-        if (!done_) Restore();
+        Guard guard(Writes().lock);
+        Discharge(this);
+        Undo();
     }
     InPlaceFile(const InPlaceFile&) = delete;
     InPlaceFile& operator=(const InPlaceFile&) = delete;
 
     void Write(std::string_view bytes) {
+        KeepOldBytes(written_ + bytes.size());
+        Guard guard(Writes().lock);
         reached_ = written_ + bytes.size();  // as far as a failure part way may have come
         WriteAll(file_.Get(), bytes);
         written_ += bytes.size();
     }
 
-    // The old content is cut off only once the new one is in.
+    // The new content is on the disk before the old tail is cut off, and the
+    // cut is made under the lock: a signal finds the old content, to put
+    // back from what was kept, or the new one whole.
     void Finish() {
-        reached_ = std::max(reached_, old_.size());
+        errno = 0;
+        if (!SyncToDisk(file_.Get())) ThrowIoError(LastError());
+        Guard guard(Writes().lock);
         errno = 0;
         if (!Truncate(file_.Get(), written_)) ThrowIoError(LastError());
-        SyncAndClose(file_);
         done_ = true;
+        file_.Close();  // errors of the device here leave the new content, not a mix
+    }
+
+    void Undo() noexcept override {
+        if (!done_ && reached_ > 0 && restorable_ && file_.Get() >= 0) Restore();
+        done_ = true;
+        if (backup_) backup_->Undo();
     }
 
   private:
+    // Copies aside the old bytes up to `end` that are not kept yet.
+    void KeepOldBytes(std::uint64_t end) {
+        if (!restorable_) return;
+        end = std::min(end, oldSize_);
+        char chunk[WriteBufferSize];
+        while (kept_ < end) {
+            const std::size_t size =
+                static_cast<std::size_t>(std::min<std::uint64_t>(end - kept_, sizeof chunk));
+            ReadAt(file_.Get(), chunk, size, kept_);
+            if (backup_)
+                backup_->Write(std::string_view(chunk, size));
+            else
+                memory_.append(chunk, size);
+            kept_ += size;
+        }
+    }
+
     // Only the bytes that may have changed are written back: under a file
     // size limit the old file may be longer than what may be written now.
     void Restore() noexcept {
-        if (reached_ == 0 || !restorable_ || file_.Get() < 0) return;
         try {
             errno = 0;
             if (!SeekToStart(file_.Get())) return;
-            WriteAll(file_.Get(), std::string_view(old_).substr(0, reached_));
-            Truncate(file_.Get(), old_.size());
+            const std::uint64_t end = std::min<std::uint64_t>(reached_, kept_);
+            char chunk[WriteBufferSize];
+            for (std::uint64_t at = 0; at < end;) {
+                const std::size_t size =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(end - at, sizeof chunk));
+                if (backup_)
+                    ReadAt(backup_->Get(), chunk, size, at);
+                else
+                    std::copy_n(memory_.data() + at, size, chunk);
+                WriteAll(file_.Get(), std::string_view(chunk, size));
+                at += size;
+            }
+            Truncate(file_.Get(), static_cast<std::size_t>(oldSize_));
             SyncToDisk(file_.Get());
         } catch (const FileError&) {
             // Nothing more to try: the error that led here is the one reported.
@@ -385,9 +538,12 @@ class InPlaceFile {
     }
 
     Descriptor file_;
-    std::string old_;
-    std::size_t written_ = 0;
-    std::size_t reached_ = 0;
+    std::unique_ptr<ScratchFile> backup_;  // the old bytes written over so far
+    std::string memory_;                   // or those, where no backup file could be made
+    std::uint64_t oldSize_ = 0;
+    std::uint64_t kept_ = 0;
+    std::uint64_t written_ = 0;
+    std::uint64_t reached_ = 0;
     bool restorable_ = false;
     bool done_ = false;
 };
@@ -457,14 +613,6 @@ WritableFile OpenForWriting(const std::filesystem::path& path, const FileStat& i
     return opened;
 }
 
-// The folder where a new file of that name would be made.
-std::filesystem::path FolderOf(const std::filesystem::path& target) {
-    const std::filesystem::path folder = target.parent_path();
-    return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
-constexpr std::size_t WriteBufferSize = 1 << 16;
-
 }  // namespace
 
 struct FileWriter::Target {
@@ -478,11 +626,17 @@ struct FileWriter::Target {
     std::unique_ptr<InPlaceFile> inPlace;  // or the old file, rewritten over itself
     std::string buffer;
     bool failed = false;
+    bool standardOutput = false;
 };
 
 FileWriter::FileWriter(const std::filesystem::path& path) : target_(std::make_unique<Target>()) {
+    target_->path = path;
+    Named([&] { Open(); });
+}
+
+void FileWriter::Open() {
     Target& t = *target_;
-    t.path = path;
+    const std::filesystem::path& path = t.path;
 #ifndef _WIN32
     if ((t.sink = IsNullDevice(path))) return;
     if ((t.stream = StandardStreamNamed(path)) >= 0) return;
@@ -492,7 +646,7 @@ FileWriter::FileWriter(const std::filesystem::path& path) : target_(std::make_un
         t.final = FinalTarget(path);  // a dangling link makes its target
         t.newFile = true;
         t.scratch = std::make_unique<ScratchFile>();
-        if (const int error = t.scratch->Create(t.final)) ThrowIoError(error);
+        if (const int error = t.scratch->Create(t.final, NewFileMode)) ThrowIoError(error);
         return;
     }
     // Decided before anything is opened: opening a device or FIFO can wait or act.
@@ -504,10 +658,9 @@ FileWriter::FileWriter(const std::filesystem::path& path) : target_(std::make_un
     // file as it was.
     t.final = FinalTarget(path);
     FileStat named;
-    if (LinkCount(t.final, t.info) == 1 && StatOf(t.final, named) == 0 &&
-        SameFile(named, t.info)) {
+    if (LinkCount(t.final, t.info) == 1 && StatOf(t.final, named) == 0 && SameFile(named, t.info)) {
         auto scratch = std::make_unique<ScratchFile>();
-        const int created = scratch->Create(t.final);
+        const int created = scratch->Create(t.final, PrivateModeOf(t.info));
         if (created != 0 && !MayNotChangeFolder(created)) ThrowIoError(created);
         if (created == 0) {
             CopyAttributes(opened.file.Get(), scratch->Get(), t.info);
@@ -521,11 +674,12 @@ FileWriter::FileWriter(const std::filesystem::path& path) : target_(std::make_un
     // with several names (hard links) from the others, and in a folder that
     // may not be changed (or whose sticky bit keeps other users' names) no
     // new file can take its place, yet the file itself may be written.
-    t.inPlace = std::make_unique<InPlaceFile>(std::move(opened.file), opened.readable);
+    t.inPlace = std::make_unique<InPlaceFile>(std::move(opened.file), opened.readable, t.final);
 }
 
 FileWriter::FileWriter(StandardOutput) : target_(std::make_unique<Target>()) {
     target_->stream = StandardOutputNumber;
+    target_->standardOutput = true;
 #ifdef _WIN32
     _setmode(StandardOutputNumber, _O_BINARY);  // keep CR LF as written
 #endif
@@ -533,33 +687,60 @@ FileWriter::FileWriter(StandardOutput) : target_(std::make_unique<Target>()) {
 
 FileWriter::~FileWriter() = default;
 
+template <class Action>
+void FileWriter::Named(const Action& action) {
+    try {
+        action();
+    } catch (FileError& error) {
+        if (error.file.empty()) {
+            const std::u8string name = target_->path.u8string();
+            error.file =
+                target_->standardOutput ? "standard output" : std::string(name.begin(), name.end());
+        }
+        throw;
+    }
+}
+
 void FileWriter::Write(std::string_view bytes) {
     Target& t = *target_;
-    if (t.failed) ThrowIoError(EIO);
+    if (t.buffer.empty() && bytes.size() >= WriteBufferSize && !t.failed) {
+        Named([&] { Put(bytes); });  // not copied: a large piece goes out as it is
+        return;
+    }
     t.buffer.append(bytes);
-    if (t.buffer.size() >= WriteBufferSize) Flush();
+    if (t.buffer.size() >= WriteBufferSize) Named([&] { Flush(); });
+}
+
+void FileWriter::Put(std::string_view bytes) {
+    Target& t = *target_;
+    if (t.failed) ThrowIoError(EIO);
+    if (t.sink) return;
+    t.failed = true;  // until the bytes are out
+    if (t.stream >= 0) {
+        if (t.stream == 1) std::fflush(stdout);
+        WriteAll(t.stream, bytes);
+    } else if (t.scratch) {
+        t.scratch->Write(bytes);
+    } else {
+        t.inPlace->Write(bytes);
+    }
+    t.failed = false;
 }
 
 void FileWriter::Flush() {
     Target& t = *target_;
-    if (t.sink) {
-        t.buffer.clear();
-        return;
-    }
-    t.failed = true;  // until the bytes are out
-    if (t.stream >= 0) {
-        if (t.stream == 1) std::fflush(stdout);
-        WriteAll(t.stream, t.buffer);
-    } else if (t.scratch) {
-        t.scratch->Write(t.buffer);
-    } else {
-        t.inPlace->Write(t.buffer);
-    }
+    Put(t.buffer);
     t.buffer.clear();
-    t.failed = false;
 }
 
 void FileWriter::Commit() {
+    Named([&] {
+        Finish(true);
+        Place();
+    });
+}
+
+void FileWriter::Finish(bool sync) {
     Target& t = *target_;
     if (t.failed) ThrowIoError(EIO);
     Flush();
@@ -567,15 +748,27 @@ void FileWriter::Commit() {
     if (t.inPlace) {
         t.inPlace->Finish();
     } else if (t.scratch) {
-        t.scratch->Finish();
+        if (sync)
+            t.scratch->Finish();
+        else
+            t.scratch->Close();
         t.original.Reset(-1);  // Windows renames nothing over an open file
+    }
+    t.failed = false;
+}
+
+void FileWriter::Place() {
+    Target& t = *target_;
+    if (t.failed) ThrowIoError(EIO);
+    t.failed = true;
+    if (t.scratch) {
         const int moved = t.scratch->MoveOver(t.final);
         if (moved != 0) {
             if (t.newFile || !MayNotChangeFolder(moved)) ThrowIoError(moved);
             // A name we may not replace (another user's, in a sticky folder):
             // the new content goes in place, from the scratch file.
             WritableFile opened = OpenForWriting(t.path, t.info);
-            InPlaceFile file(std::move(opened.file), opened.readable);
+            InPlaceFile file(std::move(opened.file), opened.readable, t.final);
             InputFile from(t.scratch->Path());
             unsigned char chunk[WriteBufferSize];
             for (std::size_t count; (count = from.Read(chunk, sizeof chunk)) > 0;)
@@ -584,6 +777,67 @@ void FileWriter::Commit() {
         }
     }
     t.failed = false;
+}
+
+FileBatch::FileBatch() = default;
+FileBatch::~FileBatch() = default;
+
+void FileBatch::Add(const std::filesystem::path& path, std::string_view contents) {
+    auto writer = std::make_unique<FileWriter>(path);
+#ifdef __linux__
+    constexpr bool oneSync = true;  // syncfs below
+#else
+    constexpr bool oneSync = false;
+#endif
+    writer->Named([&] {
+        writer->Write(contents);
+        writer->Finish(!oneSync);
+    });
+    writers_.push_back(std::move(writer));
+}
+
+std::vector<FileError> FileBatch::Commit() {
+    std::vector<FileError> failures;
+#ifndef _WIN32
+    // The folders whose names change, each synced once after its files are in.
+    std::vector<std::filesystem::path> folders;
+    for (const auto& writer : writers_)
+        if (writer->target_->scratch) {
+            const std::filesystem::path folder = FolderOf(writer->target_->final);
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+                folders.push_back(folder);
+        }
+#ifdef __linux__
+    // Every scratch file's bytes on the disk before any is moved over its name.
+    for (const auto& folder : folders) {
+        const Descriptor fd(OpenDescriptor(folder, O_RDONLY | O_DIRECTORY));
+        errno = 0;
+        if (fd.Get() < 0 || ::syncfs(fd.Get()) != 0) {
+            FileError error(IoErrorText(LastError()));
+            const std::u8string name = folder.u8string();
+            error.file = std::string(name.begin(), name.end());
+            failures.push_back(error);
+            writers_.clear();  // nothing moved: every file as it was
+            return failures;
+        }
+    }
+#endif
+#endif
+    for (const auto& writer : writers_) {
+        try {
+            writer->Named([&] { writer->Place(); });
+        } catch (const FileError& error) {
+            failures.push_back(error);
+        }
+    }
+#ifndef _WIN32
+    for (const auto& folder : folders) {
+        const Descriptor fd(OpenDescriptor(folder, O_RDONLY | O_DIRECTORY));
+        if (fd.Get() >= 0) ::fsync(fd.Get());  // the new names kept as well
+    }
+#endif
+    writers_.clear();
+    return failures;
 }
 
 std::string IoErrorText(int errorNumber) {
@@ -755,6 +1009,12 @@ void CheckWritable(const std::filesystem::path& path) {
 #ifndef _WIN32
     if (::access(folder.c_str(), W_OK | X_OK) != 0) ThrowIoError(LastError());
 #endif
+}
+
+void AbandonUnfinishedWrites() noexcept {
+    Registry& registry = Writes();
+    registry.lock.lock();  // and kept: no write may follow
+    for (Unfinished* write : registry.writes) write->Undo();
 }
 
 void ReplaceFileContents(const std::filesystem::path& path, std::string_view contents) {

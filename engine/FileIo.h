@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace life {
 
@@ -113,7 +114,8 @@ void CheckWritable(const std::filesystem::path& path);
 // The same as ReplaceFileContents, from pieces written one after another, so that a long output
 // need not be held whole: the writer decides and opens at once (a missing
 // folder fails there), and nothing replaces the old content before Commit().
-// Destroyed without Commit(), it leaves the file as it was. Throws FileError.
+// Destroyed without Commit(), it leaves the file as it was. Throws FileError
+// naming the file (as "standard output" for that).
 class FileWriter {
   public:
     explicit FileWriter(const std::filesystem::path& path);
@@ -127,10 +129,46 @@ class FileWriter {
     void Commit();
 
   private:
+    friend class FileBatch;
+    void Open();
+    void Put(std::string_view bytes);
     void Flush();
+    // All written and closed, synced to the disk or not; then put in place.
+    void Finish(bool sync);
+    void Place();
+    // Runs `action`, naming this writer's file in a FileError it throws.
+    template <class Action>
+    void Named(const Action& action);
 
     struct Target;
     std::unique_ptr<Target> target_;
 };
+
+// Many small files written as ReplaceFileContents writes each (the old
+// content or the new, never a mix), with one sync of the disk for all of
+// them instead of one for each: each is written whole as it is added, and
+// only Commit() syncs and then puts them in place.
+class FileBatch {
+  public:
+    FileBatch();
+    ~FileBatch();  // what was not committed is left as it was
+    FileBatch(const FileBatch&) = delete;
+    FileBatch& operator=(const FileBatch&) = delete;
+
+    // Throws FileError naming `path`; the batch goes on without it.
+    void Add(const std::filesystem::path& path, std::string_view contents);
+    // The failures, each naming its file; the other files are in place.
+    std::vector<FileError> Commit();
+
+  private:
+    std::vector<std::unique_ptr<FileWriter>> writers_;
+};
+
+// For a process that a signal ends: puts back the old bytes of every file
+// being rewritten in place and removes every scratch file not yet moved over
+// its name; from then on every write to a file waits for ever, so the caller
+// ends the process next. Takes a lock: call it from a thread that waits for
+// signals (sigwait), not from a signal handler.
+void AbandonUnfinishedWrites() noexcept;
 
 }  // namespace life

@@ -1,8 +1,8 @@
 // analyse FILE | --nth K [--rule B.../S...H] [--max G] [--json] [--series OUT.csv]
 // [--plot OUT.png]:
 // what becomes of a field, as "key: value" lines or one JSON object.
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "Commands.h"
@@ -82,26 +82,35 @@ int Analyse(const ParsedCommand& cmd) {
             csv->Write("generation,live,born,died\n");
         }
         PopulationPlot plot;
-        plot.title = source.source + ", rules " + RuleName(source) + ": " +
-                     life::VerdictName(a.verdict);
+        plot.title =
+            source.source + ", rules " + RuleName(source) + ": " + life::VerdictName(a.verdict);
         if (a.period) plot.cycleStart = a.generation, plot.period = a.period;
+        // The run up to the cycle's start, and the cycle, each as many points as the picture
+        // shows: the plot's memory too stays the same whatever G.
+        const std::uint64_t runEnd = a.period ? a.generation : last;
+        PlotCurve run(0, runEnd), cycle(runEnd, last);
         std::string line;
-        life::TraceGenerations(
-            source.field, source.rule, last, [&](const life::GenerationCounts& c) {
-                if (csv) {
-                    line.assign(std::to_string(c.generation)).append(1, ',');
-                    line.append(std::to_string(c.live)).append(1, ',');
-                    line.append(std::to_string(c.born)).append(1, ',');
-                    line.append(std::to_string(c.died)).append(1, '\n');
-                    csv->Write(line);
-                }
-                if (plotFile) {
-                    plot.generations.push_back(c.generation);
-                    plot.live.push_back(c.live);
-                }
-            });
+        life::TraceGenerations(source.field, source.rule, last,
+                               [&](const life::GenerationCounts& c) {
+                                   if (csv) {
+                                       line.assign(std::to_string(c.generation)).append(1, ',');
+                                       line.append(std::to_string(c.live)).append(1, ',');
+                                       line.append(std::to_string(c.born)).append(1, ',');
+                                       line.append(std::to_string(c.died)).append(1, '\n');
+                                       csv->Write(line);
+                                   }
+                                   if (plotFile) {
+                                       if (c.generation <= runEnd) run.Add(c.generation, c.live);
+                                       if (a.period && c.generation >= runEnd)
+                                           cycle.Add(c.generation, c.live);
+                                   }
+                               });
         if (csv) csv->Commit();
-        if (plotFile) WriteFile(*plotFile, LoadDrawing().populationPlot(plot));
+        if (plotFile) {
+            plot.run = run.Points();
+            if (a.period) plot.cycle = cycle.Points();
+            WriteFile(*plotFile, LoadDrawing().populationPlot(plot));
+        }
     }
 
     const nlohmann::ordered_json report = Report(source, a);

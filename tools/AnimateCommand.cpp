@@ -1,6 +1,7 @@
 // animate FILE | --nth K -o OUT.gif [-n N] [--from G0] [--every S] [--rate R]
 // [--scale F]: the window's pictures of a run of generations, as a GIF.
 #include <charconv>
+#include <optional>
 #include <string>
 
 #include "Commands.h"
@@ -51,7 +52,15 @@ int Animate(const ParsedCommand& cmd) {
     animation.advance = [every, rule](life::TCellField& field) {
         life::AdvanceGenerations(field, every, rule);
     };
-    WriteFile(*out, LoadDrawing().animation(animation));
+    // Out as it is encoded: memory stays the same whatever the number of frames.
+    std::optional<life::FileWriter> gif;
+    if (*out == StandardStreamName)
+        gif.emplace(life::StandardOutput{});
+    else
+        gif.emplace(FsPath(*out));
+    animation.write = [&gif](std::string_view bytes) { gif->Write(bytes); };
+    LoadDrawing().animation(animation);
+    gif->Commit();
     return 0;
 }
 

@@ -3,21 +3,75 @@
 // of its own, loaded only by the commands that draw.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CellField.h"
 
 namespace cli {
 
+// More points than pixels only slow a chart down: beyond this many, a curve
+// is drawn by the least and greatest population of each run of generations.
+inline constexpr std::size_t MostPlotPoints = 4000;
+
+// The points of a curve over the generations `first` to `last`, gathered as
+// the generations come, each run of them too long for the picture kept as
+// its least population at its first generation and its greatest at its last:
+// memory stays the same whatever the number of generations.
+class PlotCurve {
+  public:
+    struct Point {
+        std::uint64_t generation;
+        int live;
+    };
+
+    PlotCurve(std::uint64_t first, std::uint64_t last)
+        : bucket_(last - first + 1 <= MostPlotPoints
+                      ? 1
+                      : (last - first + MostPlotPoints) / (MostPlotPoints / 2)) {}
+
+    // Generations in ascending order, from `first`.
+    void Add(std::uint64_t generation, int live) {
+        if (count_ == 0 || generation - start_ >= bucket_) {
+            Close();
+            start_ = generation, least_ = greatest_ = live;
+        }
+        least_ = std::min(least_, live), greatest_ = std::max(greatest_, live);
+        end_ = generation;
+        ++count_;
+    }
+
+    // The points, in ascending generations.
+    const std::vector<Point>& Points() {
+        Close();
+        return points_;
+    }
+
+  private:
+    void Close() {
+        if (count_ == 0 || closed_ == count_) return;
+        points_.push_back({start_, least_});
+        if (bucket_ > 1) points_.push_back({end_, greatest_});
+        closed_ = count_;
+    }
+
+    std::uint64_t bucket_;
+    std::uint64_t start_ = 0, end_ = 0, count_ = 0, closed_ = 0;
+    int least_ = 0, greatest_ = 0;
+    std::vector<Point> points_;
+};
+
 // The population curve of a run, with the cycle it enters if any.
 struct PopulationPlot {
     std::string title;
-    std::vector<std::uint64_t> generations;  // ascending
-    std::vector<int> live;                   // one per generation
+    std::vector<PlotCurve::Point> run;    // up to the cycle's start, or the end
+    std::vector<PlotCurve::Point> cycle;  // from the cycle's start to its end
     std::optional<std::uint64_t> cycleStart, period;
 };
 
@@ -47,10 +101,13 @@ struct Animation {
     std::uint64_t frames = 1;
     int delay = 10;    // hundredths of a second per frame
     double scale = 1;  // (0, 1]; below 1 the pictures are scaled down smoothly
+    // Takes the GIF's bytes as they are encoded, a few frames at a time, so
+    // that the whole file is never held.
+    std::function<void(std::string_view)> write;
 };
 
 // The functions of the module; each returns the bytes of a PNG file but the
-// animation, a looping GIF.
+// animation, a looping GIF, which goes to its `write`.
 struct Drawing {
     // The window's 1080 x 675 picture of the field.
     std::string (*fieldPicture)(const life::TCellField& field);
@@ -58,7 +115,7 @@ struct Drawing {
     std::string (*populationPlot)(const PopulationPlot& plot);
     // The sheet, each tile the field's picture scaled smoothly to a quarter.
     std::string (*atlasSheet)(const AtlasSheet& sheet);
-    std::string (*animation)(const Animation& animation);
+    void (*animation)(const Animation& animation);
 };
 
 // Loads the module once. Throws std::runtime_error when it is missing.

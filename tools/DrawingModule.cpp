@@ -61,23 +61,12 @@ void SetWholeTicks(QValueAxis& axis, double least, double most) {
     axis.setRange(ticks.first, ticks.last);
 }
 
-// More points than pixels only slow the chart down: beyond this, each run of
-// generations is drawn by its least and greatest population.
-constexpr std::size_t MostPlotPoints = 4 * PlotWidth;
+static_assert(MostPlotPoints == 4 * PlotWidth, "a few points to a pixel column");
 
-QLineSeries* Curve(const PopulationPlot& plot, std::size_t first, std::size_t last) {
+QLineSeries* Curve(const std::vector<PlotCurve::Point>& points) {
     auto* series = new QLineSeries;
-    const std::size_t count = last - first;
-    const std::size_t bucket =
-        count <= MostPlotPoints ? 1 : (count + MostPlotPoints - 1) / (MostPlotPoints / 2);
-    for (std::size_t i = first; i < last; i += bucket) {
-        const std::size_t end = std::min(last, i + bucket);
-        const auto [low, high] =
-            std::minmax_element(plot.live.begin() + i, plot.live.begin() + end);
-        const double x = double(plot.generations[i]);
-        series->append(x, *low);
-        if (bucket > 1) series->append(double(plot.generations[end - 1]), *high);
-    }
+    for (const PlotCurve::Point& point : points)
+        series->append(double(point.generation), point.live);
     return series;
 }
 
@@ -97,28 +86,23 @@ int ThreadsBesidesQtsPool(int more) {
 }
 
 std::string PopulationChart(const PopulationPlot& plot) {
-    if (plot.generations.empty() || plot.generations.size() != plot.live.size())
-        throw std::runtime_error("nothing to plot");
+    if (plot.run.empty()) throw std::runtime_error("nothing to plot");
     const auto app = OffscreenApplication<QApplication>();
     ThreadsBesidesQtsPool(0);
     auto* chart = new QChart;
     chart->setTitle(QString::fromStdString(plot.title));
     chart->setAnimationOptions(QChart::NoAnimation);
 
-    const auto cycleBegin =
-        plot.cycleStart
-            ? std::lower_bound(plot.generations.begin(), plot.generations.end(), *plot.cycleStart) -
-                  plot.generations.begin()
-            : std::ptrdiff_t(plot.generations.size());
-    QLineSeries* run =
-        Curve(plot, 0, std::min(plot.generations.size(), std::size_t(cycleBegin) + 1));
+    QLineSeries* run = Curve(plot.run);
     run->setName(QStringLiteral("live cells"));
     chart->addSeries(run);
 
-    const int greatest = *std::max_element(plot.live.begin(), plot.live.end());
+    int greatest = 0;
+    for (const auto* points : {&plot.run, &plot.cycle})
+        for (const PlotCurve::Point& point : *points) greatest = std::max(greatest, point.live);
     const double top = std::max(1.0, greatest * 1.1);
-    if (plot.cycleStart && plot.period) {
-        QLineSeries* cycle = Curve(plot, std::size_t(cycleBegin), plot.generations.size());
+    if (plot.cycleStart && plot.period && !plot.cycle.empty()) {
+        QLineSeries* cycle = Curve(plot.cycle);
         cycle->setName(QStringLiteral("cycle, period %1 from generation %2")
                            .arg(*plot.period)
                            .arg(*plot.cycleStart));
@@ -138,7 +122,8 @@ std::string PopulationChart(const PopulationPlot& plot) {
 
     auto* x = new QValueAxis;
     x->setTitleText(QStringLiteral("generation"));
-    SetWholeTicks(*x, double(plot.generations.front()), double(plot.generations.back()));
+    const auto& end = plot.cycle.empty() ? plot.run : plot.cycle;
+    SetWholeTicks(*x, double(plot.run.front().generation), double(end.back().generation));
     auto* y = new QValueAxis;
     y->setTitleText(QStringLiteral("live cells"));
     SetWholeTicks(*y, 0, top);
@@ -163,12 +148,12 @@ std::string Sheet(const AtlasSheet& sheet) {
     return DrawSheet(sheet, painter, threads);
 }
 
-std::string Animated(const Animation& animation) {
+void Animated(const Animation& animation) {
     const auto app = OffscreenApplication<QGuiApplication>();
     const int cores = std::max(1, QThread::idealThreadCount());
     // Smooth scaling may wait for Qt's pool; the full-size pictures need none of it.
     const int threads = animation.scale < 1 ? 1 + ThreadsBesidesQtsPool(cores - 1) : cores;
-    return GifAnimation(animation, threads);
+    GifAnimation(animation, threads);
 }
 
 const Drawing TheDrawing = {FieldPicture, PopulationChart, Sheet, Animated};

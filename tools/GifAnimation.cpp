@@ -299,7 +299,7 @@ void SideBySide(int threads, const std::function<void()>& work) {
 
 }  // namespace
 
-std::string GifAnimation(const Animation& animation, int threads) {
+void GifAnimation(const Animation& animation, int threads) {
     const fieldpicture::LiveCellPainter painter(fieldpicture::MakeEmptyGrid());
     const QImage& ground = painter.Background();
     const int width = std::max(1, int(std::lround(ground.width() * animation.scale)));
@@ -384,6 +384,8 @@ std::string GifAnimation(const Animation& animation, int threads) {
             }
         });
         for (std::size_t i = 0; i < count; ++i) bytes += encoded[i];
+        animation.write(bytes);
+        bytes.clear();
 
         const Plan& last = plans[count - 1];
         const std::uint64_t after = last.keep ? first + count - 1 : last.shown;
@@ -394,7 +396,7 @@ std::string GifAnimation(const Animation& animation, int threads) {
         canvas = after;
     }
     CloseGif(std::move(gif));
-    return bytes;
+    animation.write(bytes);  // the trailer
 }
 
 }  // namespace cli

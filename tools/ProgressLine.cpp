@@ -1,6 +1,6 @@
 #include "ProgressLine.h"
 
-#include <csignal>
+#include <atomic>
 #include <cstdio>
 #include <sstream>
 
@@ -15,11 +15,8 @@
 namespace cli {
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void OnInterrupt(int) {
-    interrupted = 1;
-}
+// Set by the thread that takes the tool's signals (see tambris-cli.cpp).
+std::atomic<bool> listening{false}, interrupted{false};
 
 // Shown once the work has run this long and looks like taking longer than a second.
 constexpr auto FirstLook = std::chrono::milliseconds(250);
@@ -45,13 +42,19 @@ std::string TimeLeftText(double seconds) {
 ProgressLine::ProgressLine()
     : terminal_(TAMBRIS_ISATTY(2) != 0), start_(Clock::now()), shown_(start_) {
     if (!terminal_) return;
-    interrupted = 0;
-    std::signal(SIGINT, OnInterrupt);
+    interrupted = false;
+    listening = true;
 }
 
 ProgressLine::~ProgressLine() {
     Clear();
-    if (terminal_) std::signal(SIGINT, SIG_DFL);
+    if (terminal_) listening = false;
+}
+
+bool ProgressLine::TakeInterrupt() {
+    if (!listening || interrupted) return false;
+    interrupted = true;
+    return true;
 }
 
 bool ProgressLine::Interrupted() const {

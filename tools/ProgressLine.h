@@ -1,7 +1,8 @@
 // A line on standard error that long work refreshes in place, as download
 // tools show theirs: only when standard error is a terminal, and only once
 // the work looks like taking more than about a second. While it lives,
-// Ctrl+C asks the work to stop instead of ending the process half way.
+// Ctrl+C asks the work to stop instead of ending the process half way; a
+// second one ends it.
 #pragma once
 
 #include <chrono>
@@ -24,6 +25,11 @@ class ProgressLine {
     bool Show(const life::AdvanceProgress& progress, std::uint64_t total);
     bool Interrupted() const;
     void Clear();
+
+    // For the tool's one taker of signals, on Ctrl+C: true when a progress
+    // line lives and takes it as a request to stop (the first time only),
+    // false when the process is to end.
+    static bool TakeInterrupt();
 
   private:
     using Clock = std::chrono::steady_clock;
