@@ -185,6 +185,8 @@ std::string RleText(const life::TCellField& field, const life::RuleTable& rule,
 void CheckPatternOutput(const life::RuleTable& rule, const std::optional<life::RuleValues>& values,
                         const std::optional<std::string>& out) {
     if (values || !out || *out == StandardStreamName || NamesRle(*out)) return;
+    std::error_code unknown;  // the null device keeps nothing, of any format
+    if (std::filesystem::equivalent(FsPath(*out), "/dev/null", unknown)) return;
     life::FileError error("the rule " + life::FormatGollyRule(rule) +
                           " cannot be written in a .tmb file, whose three rule values say one "
                           "birth count and one range of survival counts; name the output *.rle");
