@@ -184,8 +184,13 @@ class TableReading {
 
     void ReadAll() {
         std::vector<std::string> row;
-        if (!csv_.Next(row, CsvColumns) || Joined(row) != CsvHeader)
-            throw csv_.FileFault("not a census table (another header)");
+        bool header = false;
+        try {
+            header = csv_.Next(row, CsvColumns) && Joined(row) == CsvHeader;
+        } catch (const life::FileError&) {
+            // wider than a header: no table of ours
+        }
+        if (!header) throw csv_.FileFault("not a census table (another header)");
         while (csv_.NextOfWidth(row, CsvColumns)) {
             ReadShared(row);
             const std::uint64_t count = Field<std::uint64_t>(row[5], "bad count");
