@@ -126,6 +126,19 @@ std::optional<std::uint64_t> WholeNumber(std::string_view text, std::uint64_t le
     return value;
 }
 
+std::optional<std::int64_t> SignedNumber(std::string_view text, std::int64_t least,
+                                         std::int64_t most) {
+    const bool negative = text.starts_with('-');
+    const auto magnitude = WholeNumber(negative ? text.substr(1) : text);
+    if (!magnitude) return std::nullopt;
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : INT64_MAX;
+    if (*magnitude > limit) return std::nullopt;
+    const std::int64_t value = negative ? static_cast<std::int64_t>(0 - *magnitude)
+                                        : static_cast<std::int64_t>(*magnitude);
+    if (value < least || value > most) return std::nullopt;
+    return value;
+}
+
 std::string Shards::Text() const {
     if (Whole()) return "0/1";
     std::string text;

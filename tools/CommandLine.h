@@ -38,6 +38,10 @@ std::optional<std::uint64_t> WholeNumber(std::string_view text);
 std::optional<std::uint64_t> WholeNumber(std::string_view text, std::uint64_t least,
                                          std::uint64_t most);
 
+// `text` as a whole number with an optional "-", in [least, most].
+std::optional<std::int64_t> SignedNumber(std::string_view text, std::int64_t least,
+                                         std::int64_t most);
+
 // Some of the n shards of a run: "i/n" one of them, "i+j+.../n" several
 // (i from 0). All n of them are the whole run, "0/1".
 struct Shards {

@@ -333,6 +333,8 @@ class PlumbingTest : public QObject {
         QTest::newRow("analyse") << QStringList{"analyse", "--nth", "1073741824", "--max", "5"};
         QTest::newRow("atlas") << QStringList{"atlas", "--nth",  "1073741824", "--max",
                                               "5",     "--csv", "/dev/null"};
+        QTest::newRow("animate")
+            << QStringList{"animate", "--nth", "1073741824", "-n", "1", "-o", "/dev/null"};
         QTest::newRow("census's last soup")
             << QStringList{"census", "--nth", "1073741824", "--soups", "1"};
     }
