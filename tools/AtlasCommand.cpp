@@ -27,11 +27,9 @@ namespace {
 constexpr std::uint64_t DefaultMaxGenerations = 100'000;
 constexpr std::uint64_t MostMaxGenerations = 1'000'000'000'000;
 
-
 // More tiles than this make a sheet nobody reads (and a picture of hundreds
 // of megabytes): such runs write the table alone.
 constexpr std::size_t MostSheetTiles = 300;
-
 
 // The shared --rule, which here only says the field's own rules.
 OptionSpec AtlasRuleOption() {
@@ -41,7 +39,6 @@ OptionSpec AtlasRuleOption() {
         "the framed tile)";
     return option;
 }
-
 
 std::string ShortVerdict(const life::FieldAnalysis& a) {
     std::ostringstream text;
@@ -188,9 +185,8 @@ AtlasTable StartTable(const ParsedCommand& cmd, const std::optional<std::string>
     run.start = source.field;
     run.startRule = source.rule;
     // The file's own values where they say the rule, so that "5 2 3" stays so.
-    run.startRules = life::MakeRuleTable(source.rules) == source.rule
-                         ? ValuesText(source.rules)
-                         : StartRulesText(source.rule);
+    run.startRules = life::MakeRuleTable(source.rules) == source.rule ? ValuesText(source.rules)
+                                                                      : StartRulesText(source.rule);
     run.ownRules = OwnRuleIndex(run.rules, run.startRule);
     return run;
 }
@@ -252,8 +248,8 @@ int Atlas(const ParsedCommand& cmd) {
     std::vector<AtlasRow> entries = ShardRows(run, shards);
     const auto analyse = [&](int k) {
         AtlasRow& e = entries[k];
-        e.analysis = life::AnalyseField(run.start, run.rules[e.index].table, run.maxGenerations,
-                                        &e.reached);
+        e.analysis =
+            life::AnalyseField(run.start, run.rules[e.index].table, run.maxGenerations, &e.reached);
     };
     const int count = static_cast<int>(entries.size());
     // The rules run on threads of their own, this one joining them (Finish)

@@ -64,7 +64,8 @@ std::string InputText(const std::string& name) {
     const std::unique_ptr<life::ByteSource> input = OpenInput(name);
     std::string text;
     unsigned char buffer[65536];
-    for (std::size_t n; (n = NamingFile(name, [&] { return input->Read(buffer, sizeof buffer); })) > 0;)
+    for (std::size_t n;
+         (n = NamingFile(name, [&] { return input->Read(buffer, sizeof buffer); })) > 0;)
         text.append(reinterpret_cast<const char*>(buffer), n);
     return text;
 }

@@ -63,10 +63,10 @@ std::string Quoted(const std::string& text) {
     return out + '"';
 }
 
-
 template <class T>
 bool Number(const std::string& text, T& value) {
-    const auto read = WholeNumber(text, 0, static_cast<std::uint64_t>(std::numeric_limits<T>::max()));
+    const auto read =
+        WholeNumber(text, 0, static_cast<std::uint64_t>(std::numeric_limits<T>::max()));
     if (read) value = static_cast<T>(*read);
     return read.has_value();
 }
@@ -145,7 +145,6 @@ std::string RowFault(const life::FieldAnalysis& a, const life::TCellField& reach
     return {};
 }
 
-
 }  // namespace
 
 int OwnRuleIndex(const std::vector<AtlasRule>& rules, const life::RuleTable& own) {
@@ -153,7 +152,6 @@ int OwnRuleIndex(const std::vector<AtlasRule>& rules, const life::RuleTable& own
         if (rules[i].table == own) return static_cast<int>(i);
     return -1;
 }
-
 
 std::string ValuesText(const life::RuleValues& r) {
     return std::to_string(r.continueLifeMin) + " " + std::to_string(r.continueLifeMax) + " " +

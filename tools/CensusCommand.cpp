@@ -206,11 +206,11 @@ int CensusMain(const ParsedCommand& cmd) {
     const int threads = ThreadCount(cmd);
     Census census;
     CensusRules(cmd, census);
-    census.maxGenerations =
-        cmd.Number("--max", DefaultCensusMaxGenerations, 1, MostMaxGenerations);
+    census.maxGenerations = cmd.Number("--max", DefaultCensusMaxGenerations, 1, MostMaxGenerations);
     census.shards = cmd.Shard("--shard");
     CheckReports(cmd, false);
-    const SoupList soups = cmd.arguments.empty() ? RandomSoups(cmd, census) : FileSoups(cmd, census);
+    const SoupList soups =
+        cmd.arguments.empty() ? RandomSoups(cmd, census) : FileSoups(cmd, census);
     const std::uint64_t count = soups.files.empty() ? soups.count : soups.files.size();
     if (count == 0)
         throw UsageError{census.soups ? "shard " + census.shards.Text() + " of " +

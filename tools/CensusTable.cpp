@@ -94,8 +94,7 @@ std::string CensusJson(const Census& c) {
         if (!r.soup)
             json << "null";
         else
-            json << "{\"generations\": " << r.value << ", \"soup\": " << JsonSoup(c, r.soup)
-                 << "}";
+            json << "{\"generations\": " << r.value << ", \"soup\": " << JsonSoup(c, r.soup) << "}";
     };
     record("longest_transient", c.table.longestTransient);
     record("longest_period", c.table.longestPeriod);
@@ -173,8 +172,8 @@ bool ReadRules(const std::string& text, Census& census) {
 }
 
 bool SameCensus(const Census& a, const Census& b) {
-    return RulesOf(a) == RulesOf(b) && a.maxGenerations == b.maxGenerations &&
-           a.first == b.first && a.soups == b.soups && a.shards == b.shards;
+    return RulesOf(a) == RulesOf(b) && a.maxGenerations == b.maxGenerations && a.first == b.first &&
+           a.soups == b.soups && a.shards == b.shards;
 }
 
 // One shard's table as it is read: what each row says, and the line of each.
@@ -216,8 +215,8 @@ class TableReading {
 
     template <class T>
     T Field(const std::string& text, const std::string& why) const {
-        const auto value = WholeNumber(text, 0, static_cast<std::uint64_t>(
-                                                    std::numeric_limits<T>::max()));
+        const auto value =
+            WholeNumber(text, 0, static_cast<std::uint64_t>(std::numeric_limits<T>::max()));
         if (!value) throw csv_.Error(why + " '" + text + "'");
         return static_cast<T>(*value);
     }
@@ -326,8 +325,8 @@ class TableReading {
             throw at(NoRepeatRow, "more soups without a repeat than soups");
         const bool repeated = table.table.noRepeat < held;
         for (const char* record : {TransientRow, PeriodRow}) {
-            const life::CensusRecord& r = record == TransientRow ? table.table.longestTransient
-                                                                 : table.table.longestPeriod;
+            const life::CensusRecord& r =
+                record == TransientRow ? table.table.longestTransient : table.table.longestPeriod;
             if (repeated && !r.soup)
                 throw at(NoRepeatRow, "no '" + std::string(record) + "' row, though " +
                                           std::to_string(held - table.table.noRepeat) +
@@ -380,7 +379,8 @@ void CensusMerge::Add(const std::string& path) {
     const auto sum = [&](std::uint64_t a, std::uint64_t b, const char* row) {
         const auto total = CheckedSum(a, b);
         if (!total)
-            throw refuse(std::string("the ") + row + " total comes to more than 2^64 with the earlier tables",
+            throw refuse(std::string("the ") + row +
+                             " total comes to more than 2^64 with the earlier tables",
                          reading.lines.at(row));
         return *total;
     };
@@ -392,13 +392,13 @@ void CensusMerge::Add(const std::string& path) {
         const auto known = census_.table.objects.find(code);
         if (known == census_.table.objects.end()) continue;
         if (!(known->second.object == entry.object))
-            throw refuse("the code " + code +
-                             " with other period or cells than in the earlier tables",
-                         reading.lines.at(code));
+            throw refuse(
+                "the code " + code + " with other period or cells than in the earlier tables",
+                reading.lines.at(code));
         if (!CheckedSum(known->second.count, entry.count))
-            throw refuse("the count of " + code +
-                             " comes to more than 2^64 with the earlier tables",
-                         reading.lines.at(code));
+            throw refuse(
+                "the count of " + code + " comes to more than 2^64 with the earlier tables",
+                reading.lines.at(code));
     }
     objects_ = objects;
     census_.table.Add(table.table);

@@ -193,9 +193,9 @@ Shards ParsedCommand::Shard(const std::string& name) const {
     if (!text) return {};
     const auto shards = ParseShards(*text);
     if (!shards || shards->parts.size() != 1 || text->find('+') != std::string::npos)
-        throw UsageError{"invalid value for " + name + ": '" + *text +
-                             "' (expected i/n, 0 <= i < n)",
-                         CommandUsage(*command)};
+        throw UsageError{
+            "invalid value for " + name + ": '" + *text + "' (expected i/n, 0 <= i < n)",
+            CommandUsage(*command)};
     return *shards;
 }
 

@@ -44,9 +44,7 @@ bool CsvReader::Next(std::vector<std::string>& row, std::size_t most) {
     if (c < 0) return false;
     line_ = nextLine_;
     row.assign(1, std::string());
-    const auto tooMany = [&] {
-        return Error("more than " + std::to_string(most) + " fields");
-    };
+    const auto tooMany = [&] { return Error("more than " + std::to_string(most) + " fields"); };
     bool quoted = false;
     for (; c >= 0; c = Get()) {
         std::string& field = row.back();

@@ -30,8 +30,8 @@ OptionSpec ThreadsOption() {
 
 int ThreadCount(const ParsedCommand& cmd) {
     return static_cast<int>(
-        cmd.Number("--threads", static_cast<std::uint64_t>(std::min(UsableCpus(), MostThreads)),
-                   1, MostThreads));
+        cmd.Number("--threads", static_cast<std::uint64_t>(std::min(UsableCpus(), MostThreads)), 1,
+                   MostThreads));
 }
 
 std::optional<life::RuleTable> GivenRule(const ParsedCommand& cmd) {

@@ -4,6 +4,9 @@
 // numbers and shards in 64 bits, tables and rule lists read from streams,
 // every random field the generator makes, threads as many as the CPUs the
 // process may use, and the null device for any output.
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -12,9 +15,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
-#include <sched.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "CliRun.h"
 
@@ -77,10 +77,12 @@ class PlumbingTest : public QObject {
     void noOutputReplacesAnInput_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("output");
-        QTest::newRow("census, the same name") << QStringList{"census", "SOUP", "--csv"} << "soup.tmb";
+        QTest::newRow("census, the same name")
+            << QStringList{"census", "SOUP", "--csv"} << "soup.tmb";
         QTest::newRow("census, a symbolic link")
             << QStringList{"census", "SOUP", "--csv"} << "link.tmb";
-        QTest::newRow("census, a hard link") << QStringList{"census", "SOUP", "--csv"} << "hard.tmb";
+        QTest::newRow("census, a hard link")
+            << QStringList{"census", "SOUP", "--csv"} << "hard.tmb";
         QTest::newRow("atlas") << QStringList{"atlas", "SOUP", "--max", "5", "--csv"} << "link.tmb";
     }
     void noOutputReplacesAnInput() {
@@ -98,16 +100,18 @@ class PlumbingTest : public QObject {
     void outputsAreCheckedBeforeTheWork_data() {
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing folder") << "nowhere/t.csv" << "File not found";
-        QTest::newRow("a folder in its place") << "." << "";
+        QTest::newRow("missing folder") << "nowhere/t.csv"
+                                        << "File not found";
+        QTest::newRow("a folder in its place") << "."
+                                               << "";
     }
     void outputsAreCheckedBeforeTheWork() {
         QFETCH(QString, output);
         QFETCH(QString, message);
-        const Run run = Execute(TAMBRIS_CLI,
-                                {"census", "--soups", "1073741824", "--max", "1000000000000",
-                                 "--csv", Path(output)},
-                                {}, 60000);
+        const Run run = Execute(
+            TAMBRIS_CLI,
+            {"census", "--soups", "1073741824", "--max", "1000000000000", "--csv", Path(output)},
+            {}, 60000);
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains(message.toUtf8()), run.err);
     }
@@ -117,7 +121,8 @@ class PlumbingTest : public QObject {
         const Run csv = Cli({"census", "--soups", "300", "--csv", "-"});
         QCOMPARE(csv.status, 0);
         QCOMPARE(csv.out, census);
-        const Run merged = Cli({"census", "--merge", shards[0], shards[1], shards[2], "--csv", "-"});
+        const Run merged =
+            Cli({"census", "--merge", shards[0], shards[1], shards[2], "--csv", "-"});
         QCOMPARE(merged.status, 0);
         QCOMPARE(merged.out, census);
         const Run json = Cli({"census", "--soups", "300", "--json", "--csv", Path("j.csv")});
@@ -150,8 +155,8 @@ class PlumbingTest : public QObject {
     void failuresOnWorkerThreadsAreReported_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("census") << QStringList{"census", "--soups", "3000", "--threads", "8"};
-        QTest::newRow("atlas") << QStringList{"atlas",    "--nth", "3", "--all", "--max", "200",
-                                              "--threads", "8",     "--csv", "/dev/null"};
+        QTest::newRow("atlas") << QStringList{"atlas", "--nth",     "3", "--all", "--max",
+                                              "200",   "--threads", "8", "--csv", "/dev/null"};
     }
     void failuresOnWorkerThreadsAreReported() {
         QFETCH(QStringList, arguments);
@@ -189,12 +194,11 @@ class PlumbingTest : public QObject {
         QFETCH(QString, message);
         const QString garbage = Path("garbage.csv");
         WriteAll(garbage, QByteArray(50 << 20, byte));
-        const Run run =
-            Execute(TAMBRIS_CLI, {command, "--merge", garbage, "--csv", Path("g.csv")}, {}, 300000,
-                    [] {
-                        const rlimit limit{400 << 20, 400 << 20};
-                        setrlimit(RLIMIT_AS, &limit);
-                    });
+        const Run run = Execute(TAMBRIS_CLI, {command, "--merge", garbage, "--csv", Path("g.csv")},
+                                {}, 300000, [] {
+                                    const rlimit limit{400 << 20, 400 << 20};
+                                    setrlimit(RLIMIT_AS, &limit);
+                                });
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.startsWith(("tambris-cli: " + garbage + ": ").toUtf8()), run.err);
         QVERIFY2(run.err.contains(message.toUtf8()), run.err);
@@ -210,7 +214,8 @@ class PlumbingTest : public QObject {
             << "soups" << 2 << "the soups total 101 is not what shard 1/3 of 300 soups holds (100)";
         QTest::newRow("the longest period deleted")
             << "period" << 3 << "no 'longest period' row, though";
-        QTest::newRow("the objects total edited") << "objects" << 4 << "is not the sum of the counts";
+        QTest::newRow("the objects total edited")
+            << "objects" << 4 << "is not the sum of the counts";
         QTest::newRow("counts past 2^64 in one table") << "one" << 9 << "more than 2^64";
         QTest::newRow("counts past 2^64 in the merge") << "merge" << 4 << "more than 2^64";
         QTest::newRow("a row cut short") << "short" << 9 << "11 fields, not 12";
@@ -264,16 +269,27 @@ class PlumbingTest : public QObject {
             << QStringList{"atlas", "--nth", "1", "--max", "10", "--shard", "1/2147483647"} << 0
             << 1;
         QTest::newRow("atlas, shard 2^64 - 2 of 2^64 - 1")
-            << QStringList{"atlas", "--nth", "1", "--max", "10", "--shard",
+            << QStringList{"atlas",
+                           "--nth",
+                           "1",
+                           "--max",
+                           "10",
+                           "--shard",
                            "18446744073709551614/18446744073709551615"}
             << 0 << 0;
-        QTest::newRow("atlas, shards past 64 bits")
-            << QStringList{"atlas", "--nth", "1", "--max", "10", "--shard", "0/18446744073709551616"}
-            << 2 << -1;
+        QTest::newRow("atlas, shards past 64 bits") << QStringList{"atlas",
+                                                                   "--nth",
+                                                                   "1",
+                                                                   "--max",
+                                                                   "10",
+                                                                   "--shard",
+                                                                   "0/18446744073709551616"}
+                                                    << 2 << -1;
         QTest::newRow("census, shard 1 of 2^31 - 1")
             << QStringList{"census", "--soups", "5", "--shard", "1/2147483647"} << 0 << 6;
         QTest::newRow("census, shard 2^63 of 2^64 - 1")
-            << QStringList{"census", "--soups", "5", "--shard", "9223372036854775808/18446744073709551615"}
+            << QStringList{"census", "--soups", "5", "--shard",
+                           "9223372036854775808/18446744073709551615"}
             << 2 << -1;
         QTest::newRow("max past 64 bits")
             << QStringList{"census", "--max", "18446744073709551617"} << 2 << -1;
@@ -303,8 +319,8 @@ class PlumbingTest : public QObject {
         QTest::newRow("census --merge of a FIFO")
             << "rm -f f && mkfifo f && (cat all.csv > f &) && \"$CLI\" census --merge f --csv -"
             << false << 0 << "soups,,,,300,";
-        QTest::newRow("a missing table")
-            << "\"$CLI\" census --merge nosuch.csv" << false << 1 << "tambris-cli: nosuch.csv: File not found";
+        QTest::newRow("a missing table") << "\"$CLI\" census --merge nosuch.csv" << false << 1
+                                         << "tambris-cli: nosuch.csv: File not found";
         QTest::newRow("atlas --merge <(...) of a table")
             << "\"$CLI\" atlas soup.tmb --max 5 --rules B2/S34H,B3/S23H --csv t.csv && "
                "\"$CLI\" atlas --merge <(cat t.csv) --csv -"
@@ -331,10 +347,10 @@ class PlumbingTest : public QObject {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("random") << QStringList{"random", "--nth", "1073741824", "-o", "/dev/null"};
         QTest::newRow("analyse") << QStringList{"analyse", "--nth", "1073741824", "--max", "5"};
-        QTest::newRow("atlas") << QStringList{"atlas", "--nth",  "1073741824", "--max",
+        QTest::newRow("atlas") << QStringList{"atlas", "--nth", "1073741824", "--max",
                                               "5",     "--csv", "/dev/null"};
-        QTest::newRow("animate")
-            << QStringList{"animate", "--nth", "1073741824", "-n", "1", "-o", "/dev/null"};
+        QTest::newRow("animate") << QStringList{"animate", "--nth", "1073741824", "-n",
+                                                "1",       "-o",    "/dev/null"};
         QTest::newRow("census's last soup")
             << QStringList{"census", "--nth", "1073741824", "--soups", "1"};
     }
@@ -373,7 +389,8 @@ class PlumbingTest : public QObject {
             << QStringList{"step", "SOUP", "--rule", "B24/S135H", "-o", "/dev/null"};
         QTest::newRow("atlas sheet")
             << QStringList{"atlas", "SOUP", "--max", "5", "-o", "/dev/null"};
-        QTest::newRow("census table") << QStringList{"census", "--soups", "5", "--csv", "/dev/null"};
+        QTest::newRow("census table")
+            << QStringList{"census", "--soups", "5", "--csv", "/dev/null"};
     }
     void theNullDeviceTakesAnyOutput() {
         QFETCH(QStringList, arguments);
