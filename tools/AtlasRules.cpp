@@ -4,9 +4,9 @@
 #include <map>
 #include <sstream>
 
-#include "CsvText.h"
 #include "FileIo.h"
 #include "GollyRule.h"
+#include "PatternIo.h"
 
 namespace cli {
 
@@ -57,24 +57,41 @@ std::vector<AtlasRule> AllAtlasRules() {
     return rules;
 }
 
+namespace {
+
+// The whole of a small input: a file, "-", a FIFO or "<(...)".
+std::string InputText(const std::string& name) {
+    const std::unique_ptr<life::ByteSource> input = OpenInput(name);
+    std::string text;
+    unsigned char buffer[65536];
+    for (std::size_t n;
+         (n = NamingFile(name, [&] { return input->Read(buffer, sizeof buffer); })) > 0;)
+        text.append(reinterpret_cast<const char*>(buffer), n);
+    return text;
+}
+
+}  // namespace
+
 std::vector<AtlasRule> ReadAtlasRuleList(const std::string& text) {
+    // Anything there by that name is read as a file of rules, as a pattern
+    // would be: standard input, a FIFO, "<(...)".
     std::error_code error;
-    const bool file = std::filesystem::is_regular_file(text, error);
+    const bool file = text == StandardStreamName || std::filesystem::exists(FsPath(text), error);
     struct Item {
         std::string where;  // "FILE: line N", or the rule as given in the list
         std::string rule;
     };
     std::vector<Item> items;
     if (file) {
-        std::istringstream lines(ReadTextFile(text));
+        std::istringstream lines(InputText(text));
         std::string line;
         for (int number = 1; std::getline(lines, line); ++number) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             const auto first = line.find_first_not_of(" \t");
             if (first == std::string::npos || line[first] == '#') continue;
-            items.push_back({text + ": line " + std::to_string(number), line});
+            items.push_back({InputName(text) + ": line " + std::to_string(number), line});
         }
-        if (items.empty()) throw life::FileError(text + ": no rules in the file");
+        if (items.empty()) throw life::FileError(InputName(text) + ": no rules in the file");
     } else {
         std::istringstream list(text);
         std::string item;

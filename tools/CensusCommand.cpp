@@ -4,115 +4,26 @@
 // The objects that soups leave behind, counted by their codes (life::SoupCensus).
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <filesystem>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <optional>
-#include <set>
-#include <sstream>
 #include <system_error>
-#include <thread>
 
+#include "CensusTable.h"
 #include "Commands.h"
-#include "CsvText.h"
 #include "FieldSource.h"
+#include "OutputChecks.h"
 #include "PatternIo.h"
+#include "WorkerThreads.h"
 
 namespace cli {
 namespace {
 
 constexpr std::uint64_t DefaultSoups = 1000;
-constexpr std::uint64_t DefaultMaxGenerations = 100'000;
 constexpr std::uint64_t MostMaxGenerations = 1'000'000'000'000;
-// The generator comes back to the first field after 2^30 fields.
-constexpr std::uint64_t DistinctRandomFields = std::uint64_t{1} << 30;
 
-const char* const CsvHeader =
-    "code,kind,period,cells_least,cells_greatest,count,first_soup,rules,max_generations,"
-    "first,soups,shards";
-constexpr std::size_t CsvColumns = 12;
-
-// The totals, as rows of the table with no code.
-const char* const SoupsRow = "soups";
-const char* const NoRepeatRow = "no repeat";
-const char* const ObjectsRow = "objects";
-const char* const AtBorderRow = "at the border";
-// Records: the value in the count column, the soup in first_soup.
-const char* const TransientRow = "longest transient";
-const char* const PeriodRow = "longest period";
-
-// What a census counted over and what it found.
-struct Census {
-    life::RuleTable rule = life::MakeRuleTable(life::RuleValues{});
-    life::RuleValues rules;  // where they say `rule`; RuleName
-    std::uint64_t maxGenerations = DefaultMaxGenerations;
-    std::optional<std::uint64_t> first;  // K; none when the soups are files
-    std::uint64_t soups = 0;             // N, all shards together
-    int shardCount = 1;
-    std::set<int> shards{0};
-    std::vector<std::string> files;  // the soups that are files, soup 1 first
-    life::CensusTable table;
-};
-
-std::string RulesText(const Census& c) {
-    return RuleName(c.rule, c.rules);
-}
-
-// "0/1", "2/8", "0+3+5/8".
-std::string ShardsText(const Census& census) {
-    if (static_cast<int>(census.shards.size()) == census.shardCount) return "0/1";
-    std::string text;
-    for (const int i : census.shards) {
-        if (!text.empty()) text += '+';
-        text += std::to_string(i);
-    }
-    return text + "/" + std::to_string(census.shardCount);
-}
-
-std::string SoupName(const Census& census, std::uint64_t soup) {
-    return census.first ? std::to_string(soup) : census.files.at(soup - 1);
-}
-
-template <class T>
-bool Number(std::string_view text, T& value) {
-    const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && error == std::errc() && rest == text.data() + text.size();
-}
-
-// "i/n" or "i+j+.../n"; false when malformed or out of range.
-bool ParseShards(const std::string& text, std::set<int>& shards, int& count) {
-    const auto slash = text.find('/');
-    if (slash == std::string::npos || !Number(text.substr(slash + 1), count) || count < 1)
-        return false;
-    shards.clear();
-    std::string_view rest(text.data(), slash);
-    while (true) {
-        const auto plus = rest.find('+');
-        int i = 0;
-        if (!Number(rest.substr(0, plus), i) || i < 0 || i >= count || !shards.insert(i).second)
-            return false;
-        if (plus == std::string_view::npos) break;
-        rest.remove_prefix(plus + 1);
-    }
-    if (static_cast<int>(shards.size()) == count) shards = {0}, count = 1;
-    return true;
-}
-
-// Calls work(t) on each of `threads` threads (t = 0 on this one). A thread that
-// cannot be started is left out: the others share its work.
-void OnThreads(int threads, const std::function<void(int)>& work) {
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) {
-        try {
-            pool.emplace_back(work, t);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    work(0);
-    for (std::thread& thread : pool) thread.join();
-}
+// Soups a thread takes at a time.
+constexpr std::uint64_t Chunk = 64;
 
 // The soups of this shard: their numbers (or files), in order.
 struct SoupList {
@@ -120,298 +31,71 @@ struct SoupList {
     std::vector<life::RowBits> files;                // or these
 };
 
+// One thread's part: chunk after chunk of the soups, into its own table.
+void CountSoups(const Census& census, const SoupList& soups, std::atomic<std::uint64_t>& next,
+                life::CensusTable& table) {
+    const std::uint64_t total = soups.files.empty() ? soups.count : soups.files.size();
+    const life::RandomJump skip = life::JumpOfFields(soups.stride - 1);
+    life::SoupCensus counter(census.rule, census.maxGenerations);
+    life::TCellField field;
+    life::RowBits bits;
+    for (std::uint64_t start; (start = next.fetch_add(Chunk)) < total;) {
+        const std::uint64_t end = std::min(total, start + Chunk);
+        if (!soups.files.empty()) {
+            for (std::uint64_t m = start; m < end; ++m)
+                counter.Take(soups.files[m], soups.first + m * soups.stride);
+            continue;
+        }
+        std::uint32_t seed = life::SeedOfRandomField(soups.first + start * soups.stride);
+        for (std::uint64_t m = start; m < end; ++m) {
+            life::RandomField(field, seed);
+            seed = skip(seed);
+            life::PackRows(field, bits);
+            counter.Take(bits, soups.first + m * soups.stride);
+        }
+    }
+    table = counter.Table();
+}
+
 life::CensusTable RunCensus(const Census& census, const SoupList& soups, int threads) {
-    constexpr std::uint64_t Chunk = 64;
     const std::uint64_t total = soups.files.empty() ? soups.count : soups.files.size();
     // Each thread keeps a few megabytes of states: no more threads than chunks.
     threads = static_cast<int>(
         std::min<std::uint64_t>(static_cast<std::uint64_t>(threads), (total + Chunk - 1) / Chunk));
     std::atomic<std::uint64_t> next{0};
     std::vector<life::CensusTable> tables(static_cast<std::size_t>(threads));
-    const life::RandomJump skip = life::JumpOfFields(soups.stride - 1);
-    OnThreads(threads, [&](int t) {
-        life::SoupCensus counter(census.rule, census.maxGenerations);
-        life::TCellField field;
-        life::RowBits bits;
-        for (std::uint64_t start; (start = next.fetch_add(Chunk)) < total;) {
-            const std::uint64_t end = std::min(total, start + Chunk);
-            if (!soups.files.empty()) {
-                for (std::uint64_t m = start; m < end; ++m)
-                    counter.Take(soups.files[m], soups.first + m * soups.stride);
-                continue;
-            }
-            std::uint32_t seed = life::SeedOfRandomField(soups.first + start * soups.stride);
-            for (std::uint64_t m = start; m < end; ++m) {
-                life::RandomField(field, seed);
-                seed = skip(seed);
-                life::PackRows(field, bits);
-                counter.Take(bits, soups.first + m * soups.stride);
-            }
+    RunOnThreads(threads, [&](int t) {
+        try {
+            CountSoups(census, soups, next, tables[static_cast<std::size_t>(t)]);
+        } catch (...) {
+            next = total;  // the others stop at their next chunk
+            throw;
         }
-        tables[static_cast<std::size_t>(t)] = counter.Table();
     });
     life::CensusTable table;
     for (const life::CensusTable& part : tables) table.Add(part);
     return table;
 }
 
-std::string CsvTable(const Census& c) {
-    std::string shared = ",";
-    shared += RulesText(c);
-    for (const std::string& field :
-         {std::to_string(c.maxGenerations), c.first ? std::to_string(*c.first) : std::string(),
-          std::to_string(c.soups), ShardsText(c)}) {
-        shared += ',';
-        shared += field;
-    }
-    shared += '\n';
-    std::string csv = std::string(CsvHeader) + "\n";
-    const auto total = [&](const char* name, std::uint64_t count) {
-        csv += std::string(",") + name + ",,,," + std::to_string(count) + "," + shared;
-    };
-    total(SoupsRow, c.table.soups);
-    total(NoRepeatRow, c.table.noRepeat);
-    total(ObjectsRow, c.table.ObjectCount());
-    total(AtBorderRow, c.table.atBorder);
-    const auto record = [&](const char* name, const life::CensusRecord& r) {
-        if (!r.soup) return;
-        csv += std::string(",") + name + ",,,," + std::to_string(r.value) + "," +
-               CsvField(SoupName(c, r.soup)) + shared;
-    };
-    record(TransientRow, c.table.longestTransient);
-    record(PeriodRow, c.table.longestPeriod);
-    for (const life::CensusEntry* e : c.table.Sorted()) {
-        const life::CensusObject& o = e->object;
-        csv += o.code + "," + life::ObjectKindName(o.period) + "," + std::to_string(o.period) +
-               "," + std::to_string(o.leastCells) + "," + std::to_string(o.greatestCells) + "," +
-               std::to_string(e->count) + "," + CsvField(SoupName(c, e->firstSoup)) + shared;
-    }
-    return csv;
-}
-
-nlohmann::ordered_json JsonTable(const Census& c) {
-    nlohmann::ordered_json json;
-    json["rules"] = RulesText(c);
-    json["max_generations"] = c.maxGenerations;
-    json["first"] = c.first ? nlohmann::ordered_json(*c.first) : nlohmann::ordered_json();
-    json["soups"] = c.soups;
-    json["shards"] = ShardsText(c);
-    json["totals"] = {{"soups", c.table.soups},
-                      {"no_repeat", c.table.noRepeat},
-                      {"objects", c.table.ObjectCount()},
-                      {"at_border", c.table.atBorder}};
-    const auto record = [&](const life::CensusRecord& r) {
-        if (!r.soup) return nlohmann::ordered_json();
-        return nlohmann::ordered_json{
-            {"generations", r.value},
-            {"soup", c.first ? nlohmann::ordered_json(r.soup)
-                             : nlohmann::ordered_json(SoupName(c, r.soup))}};
-    };
-    json["longest_transient"] = record(c.table.longestTransient);
-    json["longest_period"] = record(c.table.longestPeriod);
-    json["objects"] = nlohmann::ordered_json::array();
-    for (const life::CensusEntry* e : c.table.Sorted()) {
-        const life::CensusObject& o = e->object;
-        json["objects"].push_back(
-            {{"code", o.code},
-             {"kind", life::ObjectKindName(o.period)},
-             {"period", o.period},
-             {"cells_least", o.leastCells},
-             {"cells_greatest", o.greatestCells},
-             {"count", e->count},
-             {"first_soup", c.first ? nlohmann::ordered_json(e->firstSoup)
-                                    : nlohmann::ordered_json(SoupName(c, e->firstSoup))}});
-    }
-    return json;
-}
-
-// The totals, then the table in aligned columns.
-std::string PlainTable(const Census& c) {
-    std::ostringstream out;
-    out << "rules: " << RulesText(c) << "\nmax_generations: " << c.maxGenerations
-        << "\nsoups: " << c.table.soups << "\nno repeat: " << c.table.noRepeat
-        << "\nobjects: " << c.table.ObjectCount() << "\nat the border: " << c.table.atBorder
-        << "\n";
-    if (c.table.longestTransient.soup)
-        out << "longest transient: " << c.table.longestTransient.value << " (soup "
-            << SoupName(c, c.table.longestTransient.soup)
-            << ")\nlongest period: " << c.table.longestPeriod.value << " (soup "
-            << SoupName(c, c.table.longestPeriod.soup) << ")\n";
-    std::vector<std::vector<std::string>> rows = {
-        {"code", "kind", "period", "cells_least", "cells_greatest", "count", "first_soup"}};
-    for (const life::CensusEntry* e : c.table.Sorted()) {
-        const life::CensusObject& o = e->object;
-        rows.push_back({o.code, life::ObjectKindName(o.period), std::to_string(o.period),
-                        std::to_string(o.leastCells), std::to_string(o.greatestCells),
-                        std::to_string(e->count), SoupName(c, e->firstSoup)});
-    }
-    if (rows.size() == 1) return out.str();
-    std::vector<std::size_t> width(rows[0].size(), 0);
-    for (const auto& row : rows)
-        for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
-    out << "\n";
-    for (const auto& row : rows) {
-        std::string line;
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            // Words to the left, numbers to the right.
-            const std::string pad(width[i] - row[i].size(), ' ');
-            line += (i ? "  " : "") + (i < 2 || i == 6 ? row[i] + pad : pad + row[i]);
-        }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        out << line << "\n";
-    }
-    return out.str();
-}
-
+// Where the reports go: the table to --csv, then JSON or the aligned table
+// to standard output unless the table went there.
 void Report(const ParsedCommand& cmd, const Census& census) {
-    if (const auto csv = cmd.Option("--csv")) WriteFile(*csv, CsvTable(census));
-    WriteOutput(std::nullopt,
-                cmd.Option("--json") ? JsonTable(census).dump(2) + "\n" : PlainTable(census));
+    const auto csv = cmd.Option("--csv");
+    if (csv) WriteFile(*csv, CensusCsv(census));
+    if (cmd.Option("--json"))
+        WriteOutput(std::nullopt, CensusJson(census));
+    else if (csv != StandardStreamName)
+        WriteOutput(std::nullopt, CensusPlain(census));
 }
 
-// The rules column: "MIN MAX BORN", or a rule in Golly's notation.
-bool ReadRules(const std::string& text, Census& census) {
-    std::istringstream rules(text);
-    std::string extra;
-    if (rules >> census.rules.continueLifeMin >> census.rules.continueLifeMax >>
-            census.rules.bornCount &&
-        !(rules >> extra)) {
-        census.rule = life::MakeRuleTable(census.rules);
-        return true;
-    }
-    try {
-        census.rule = life::ParseGollyRule(text);
-    } catch (const life::FileError&) {
-        return false;
-    }
-    census.rules = life::RuleValuesOf(census.rule).value_or(life::RuleValues{});
-    return true;
-}
-
-// One table of one shard, read into `census` (the first) or checked against it.
-void ReadTable(const std::string& path, bool first, Census& census, std::set<int>& shardsSeen) {
-    const auto rows = ParseCsv(ReadTextFile(path));
-    const auto bad = [&](std::size_t line, const std::string& why) {
-        return life::FileError(path + ": line " + std::to_string(line + 1) + ": " + why);
-    };
-    if (rows.empty()) throw life::FileError(path + ": not a census table (empty)");
-    std::string header;
-    for (const std::string& field : rows[0]) {
-        if (!header.empty()) header += ',';
-        header += field;
-    }
-    if (header != CsvHeader) throw bad(0, "not a census table (another header)");
-
-    Census table;
-    std::set<std::string> totals;
-    std::uint64_t objects = 0;
-    for (std::size_t line = 1; line < rows.size(); ++line) {
-        const auto& row = rows[line];
-        if (row.size() != CsvColumns)
-            throw bad(line,
-                      std::to_string(row.size()) + " fields, not " + std::to_string(CsvColumns));
-        Census shared;
-        if (!ReadRules(row[7], shared)) throw bad(line, "bad rules '" + row[7] + "'");
-        if (!Number(row[8], shared.maxGenerations)) throw bad(line, "bad max_generations");
-        if (row[9].empty()) throw bad(line, "a census of files, whose soups have no numbers");
-        std::uint64_t k = 0;
-        if (!Number(row[9], k) || k < 1) throw bad(line, "bad first soup number");
-        shared.first = k;
-        if (!Number(row[10], shared.soups)) throw bad(line, "bad number of soups");
-        if (!ParseShards(row[11], shared.shards, shared.shardCount))
-            throw bad(line, "bad shards '" + row[11] + "'");
-        if (line == 1) {
-            table = shared;
-        } else if (RulesText(shared) != RulesText(table) ||
-                   shared.maxGenerations != table.maxGenerations || shared.first != table.first ||
-                   shared.soups != table.soups || shared.shards != table.shards ||
-                   shared.shardCount != table.shardCount) {
-            throw bad(line, "its census differs from the one of line 2");
-        }
-        std::uint64_t count = 0;
-        if (!Number(row[5], count)) throw bad(line, "bad count '" + row[5] + "'");
-        if (row[0].empty()) {
-            const std::string& name = row[1];
-            if (name == TransientRow || name == PeriodRow) {
-                life::CensusRecord& r =
-                    name == TransientRow ? table.table.longestTransient : table.table.longestPeriod;
-                if (r.soup) throw bad(line, "the record '" + name + "' twice");
-                if (!Number(row[6], r.soup) || r.soup < *table.first ||
-                    r.soup - *table.first >= table.soups)
-                    throw bad(line, "the soup '" + row[6] + "' is not one of the table's soups");
-                r.value = count;
-                continue;
-            }
-            if (name != SoupsRow && name != NoRepeatRow && name != ObjectsRow &&
-                name != AtBorderRow)
-                throw bad(line, "no code and no total '" + name + "'");
-            if (!totals.insert(name).second) throw bad(line, "the total '" + name + "' twice");
-            if (name == SoupsRow) table.table.soups = count;
-            if (name == NoRepeatRow) table.table.noRepeat = count;
-            if (name == AtBorderRow) table.table.atBorder = count;
-            if (name == ObjectsRow) objects = count;
-            continue;
-        }
-        life::CensusEntry e;
-        life::CensusObject& o = e.object;
-        o.code = row[0];
-        e.count = count;
-        if (!Number(row[2], o.period) || o.period < 1 || !Number(row[3], o.leastCells) ||
-            !Number(row[4], o.greatestCells) || o.leastCells < 1 ||
-            o.greatestCells < o.leastCells || count < 1 || !Number(row[6], e.firstSoup))
-            throw bad(line, "bad numbers for " + o.code);
-        const std::string prefix = o.period == 1 ? "xs" + std::to_string(o.leastCells) + "_"
-                                                 : "xp" + std::to_string(o.period) + "_" +
-                                                       std::to_string(o.leastCells) + "_";
-        if (!o.code.starts_with(prefix) ||
-            o.code.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz_") != std::string::npos)
-            throw bad(line, "the code " + o.code + " does not fit its period and cells");
-        if (row[1] != life::ObjectKindName(o.period))
-            throw bad(line, "the kind '" + row[1] + "' does not fit the period");
-        const std::uint64_t soup = e.firstSoup;
-        if (soup < *table.first || soup - *table.first >= table.soups ||
-            !table.shards.count(static_cast<int>((soup - *table.first) %
-                                                 static_cast<std::uint64_t>(table.shardCount))))
-            throw bad(line, "the first soup " + row[6] + " is not one of the table's soups");
-        if (!table.table.objects.emplace(o.code, e).second)
-            throw bad(line, "the code " + o.code + " twice");
-    }
-    if (totals.size() != 4) throw life::FileError(path + ": not a census table (totals missing)");
-    if (objects != table.table.ObjectCount())
-        throw life::FileError(path + ": the objects total " + std::to_string(objects) +
-                              " is not the sum of the counts");
-
-    const auto refuse = [&](const std::string& why) {
-        return life::FileError(path + ": " + why + " than the earlier tables");
-    };
-    if (first) {
-        census.rule = table.rule;
-        census.rules = table.rules;
-        census.maxGenerations = table.maxGenerations;
-        census.first = table.first;
-        census.soups = table.soups;
-        census.shardCount = table.shardCount;
-        census.shards.clear();
-    } else if (RulesText(table) != RulesText(census)) {
-        throw refuse("a census of other rules (" + RulesText(table) + ")");
-    } else if (table.maxGenerations != census.maxGenerations) {
-        throw refuse("a census with another G (" + std::to_string(table.maxGenerations) + ")");
-    } else if (table.first != census.first || table.soups != census.soups) {
-        throw refuse("a census of other soups");
-    } else if (table.shardCount != census.shardCount) {
-        throw refuse("a census in another number of shards");
-    }
-    for (const int i : table.shards)
-        if (!shardsSeen.insert(i).second)
-            throw life::FileError(path + ": shard " + std::to_string(i) + "/" +
-                                  std::to_string(census.shardCount) + " is in an earlier table");
-    for (const auto& [code, entry] : table.table.objects) {
-        const auto known = census.table.objects.find(code);
-        if (known != census.table.objects.end() && !(known->second.object == entry.object))
-            throw life::FileError(path + ": the code " + code +
-                                  " with other period or cells than in the earlier tables");
-    }
-    census.table.Add(table.table);
+// The outputs checked before the work: one report on standard output, and
+// no table over a soup it counts.
+void CheckReports(const ParsedCommand& cmd, bool merge) {
+    if (cmd.Option("--csv") == StandardStreamName && cmd.Option("--json"))
+        throw UsageError{"--csv - and --json both write to standard output: give one of them",
+                         CommandUsage(*cmd.command)};
+    // A merged table may replace one of its own tables, read whole first.
+    CheckOutputs(cmd.arguments, {{cmd.Option("--csv"), merge ? "" : "CSV table"}});
 }
 
 int Merge(const ParsedCommand& cmd) {
@@ -422,14 +106,10 @@ int Merge(const ParsedCommand& cmd) {
         if (cmd.Option(option))
             throw UsageError{std::string(option) + " does not go with --merge",
                              CommandUsage(*cmd.command)};
-    Census census;
-    std::set<int> shards;
-    for (std::size_t i = 0; i < cmd.arguments.size(); ++i)
-        ReadTable(cmd.arguments[i], i == 0, census, shards);
-    census.shards = shards;
-    if (static_cast<int>(shards.size()) == census.shardCount)
-        census.shards = {0}, census.shardCount = 1;
-    Report(cmd, census);
+    CheckReports(cmd, true);
+    CensusMerge merge;
+    for (const std::string& table : cmd.arguments) merge.Add(table);
+    Report(cmd, merge.Result());
     return 0;
 }
 
@@ -453,8 +133,9 @@ void CensusRules(const ParsedCommand& cmd, Census& census) {
     if (given == cmd.values.end()) return;
     int values[3];
     for (int i = 0; i < 3; ++i)
-        if (!Number(given->second[static_cast<std::size_t>(i)], values[i]) || values[i] < 1 ||
-            values[i] > 6)
+        if (const auto value = WholeNumber(given->second[static_cast<std::size_t>(i)], 1, 6))
+            values[i] = static_cast<int>(*value);
+        else
             throw UsageError{"invalid value for --rules: '" +
                                  given->second[static_cast<std::size_t>(i)] +
                                  "' (expected 1 to 6, as in the rules dialog)",
@@ -481,58 +162,63 @@ void SaveObjects(const std::string& dir, const Census& census) {
     life::BornCount = saved.bornCount;
 }
 
+// The soups that are files: those of this shard read, each warned of whose
+// rules differ from the census's.
+SoupList FileSoups(const ParsedCommand& cmd, Census& census) {
+    for (const char* option : {"--nth", "--soups"})
+        if (cmd.Option(option))
+            throw UsageError{
+                std::string(option) + " does not go with FILE (the files are the soups)",
+                CommandUsage(*cmd.command)};
+    census.files = cmd.arguments;
+    census.soups = census.files.size();
+    const std::uint64_t shard = *census.shards.parts.begin(), stride = census.shards.count;
+    SoupList soups;
+    soups.first = 1 + shard;
+    soups.stride = stride;
+    for (std::uint64_t i = shard; i < census.soups; i += std::min(stride, census.soups)) {
+        // The census runs its own rule: an RLE file without one will do.
+        const LoadedPattern soup =
+            ReadPatternFile(census.files[i], std::nullopt, RuleNeed::CellsOnly);
+        // Values against values where both have them, as "4 3 2" and "5 3 2" differ.
+        const bool bothValues = soup.values && life::MakeRuleTable(census.rules) == census.rule;
+        if (!soup.ruleless &&
+            (bothValues ? !(*soup.values == census.rules) : soup.rule != census.rule))
+            Warn(census.files[i],
+                 "rules " + RuleName(soup.rule, soup.values.value_or(life::RuleValues{})) +
+                     " in the file, the census runs " + RuleName(census.rule, census.rules));
+        soups.files.emplace_back();
+        life::PackRows(soup.field, soups.files.back());
+    }
+    return soups;
+}
+
+// The soups that are random fields: --nth K on, --soups N of them, those of
+// this shard.
+SoupList RandomSoups(const ParsedCommand& cmd, Census& census) {
+    census.soups = cmd.Number("--soups", DefaultSoups, 0, MaxRandomField);
+    const std::uint64_t most = MaxRandomField - (census.soups ? census.soups - 1 : 0);
+    census.first = cmd.Number("--nth", 1, 1, most);
+    SoupList soups;
+    soups.first = *census.first + *census.shards.parts.begin();
+    soups.stride = census.shards.count;
+    soups.count = census.shards.Holds(census.soups);
+    return soups;
+}
+
 int CensusMain(const ParsedCommand& cmd) {
     if (cmd.Option("--merge")) return Merge(cmd);
-    const unsigned cores = std::thread::hardware_concurrency();
-    const int threads = static_cast<int>(cmd.Number("--threads", cores ? cores : 1, 1, 256));
+    const int threads = ThreadCount(cmd);
     Census census;
     CensusRules(cmd, census);
-    census.maxGenerations = cmd.Number("--max", DefaultMaxGenerations, 1, MostMaxGenerations);
-    if (const auto text = cmd.Option("--shard")) {
-        if (!ParseShards(*text, census.shards, census.shardCount) || census.shards.size() != 1)
-            throw UsageError{
-                "invalid value for --shard: '" + *text + "' (expected i/n, 0 <= i < n)",
-                CommandUsage(*cmd.command)};
-    }
-    const std::uint64_t shard = static_cast<std::uint64_t>(*census.shards.begin());
-    const std::uint64_t stride = static_cast<std::uint64_t>(census.shardCount);
-
-    SoupList soups;
-    if (!cmd.arguments.empty()) {
-        for (const char* option : {"--nth", "--soups"})
-            if (cmd.Option(option))
-                throw UsageError{
-                    std::string(option) + " does not go with FILE (the files are the soups)",
-                    CommandUsage(*cmd.command)};
-        census.files = cmd.arguments;
-        census.soups = census.files.size();
-        soups.first = 1 + shard;
-        soups.stride = stride;
-        for (std::size_t i = shard; i < census.files.size(); i += stride) {
-            // The census runs its own rule: an RLE file without one will do.
-            const LoadedPattern soup =
-                ReadPatternFile(census.files[i], std::nullopt, RuleNeed::CellsOnly);
-            // Values against values where both have them, as "4 3 2" and "5 3 2" differ.
-            const bool bothValues = soup.values && life::MakeRuleTable(census.rules) == census.rule;
-            if (!soup.ruleless &&
-                (bothValues ? !(*soup.values == census.rules) : soup.rule != census.rule))
-                std::cerr << "tambris-cli: warning: " << census.files[i] << ": rules "
-                          << RuleName(soup.rule, soup.values.value_or(life::RuleValues{}))
-                          << " in the file, the census runs " << RulesText(census) << "\n";
-            soups.files.emplace_back();
-            life::PackRows(soup.field, soups.files.back());
-        }
-    } else {
-        census.soups = cmd.Number("--soups", DefaultSoups, 0, DistinctRandomFields);
-        const std::uint64_t most = DistinctRandomFields - (census.soups ? census.soups - 1 : 0);
-        census.first = cmd.Number("--nth", 1, 1, most);
-        soups.first = *census.first + shard;
-        soups.stride = stride;
-        soups.count = census.soups > shard ? (census.soups - shard + stride - 1) / stride : 0;
-    }
+    census.maxGenerations = cmd.Number("--max", DefaultCensusMaxGenerations, 1, MostMaxGenerations);
+    census.shards = cmd.Shard("--shard");
+    CheckReports(cmd, false);
+    const SoupList soups =
+        cmd.arguments.empty() ? RandomSoups(cmd, census) : FileSoups(cmd, census);
     const std::uint64_t count = soups.files.empty() ? soups.count : soups.files.size();
     if (count == 0)
-        throw UsageError{census.soups ? "shard " + ShardsText(census) + " of " +
+        throw UsageError{census.soups ? "shard " + census.shards.Text() + " of " +
                                             std::to_string(census.soups) + " soups holds none"
                                       : "a census of 0 soups counts nothing",
                          CommandUsage(*cmd.command)};
@@ -562,7 +248,7 @@ CommandSpec CensusCommand() {
              {"--rules", "MIN MAX BORN", "the rules to run, each 1 to 6 (default 3 3 2)", 3},
              RuleOption(),
              {"--max", "G", "generations to look for a repeat, 1 to 10^12 (default 100000)"},
-             {"--threads", "T", "threads to work on, 1 to 256 (default: all cores)"},
+             ThreadsOption(),
              {"--csv", "OUT.csv", "write the table, with what a merge needs"},
              {"--json", "", "print one JSON object instead of the table"},
              {"--save", "DIR",

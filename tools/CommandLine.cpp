@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <sstream>
 
 namespace cli {
@@ -110,18 +111,92 @@ std::optional<std::string> ParsedCommand::Option(const std::string& name) const 
     return it->second;
 }
 
+std::optional<std::uint64_t> WholeNumber(std::string_view text) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [rest, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || rest != end) return std::nullopt;
+    return value;
+}
+
+std::optional<std::uint64_t> WholeNumber(std::string_view text, std::uint64_t least,
+                                         std::uint64_t most) {
+    const auto value = WholeNumber(text);
+    if (!value || *value < least || *value > most) return std::nullopt;
+    return value;
+}
+
+std::optional<std::int64_t> SignedNumber(std::string_view text, std::int64_t least,
+                                         std::int64_t most) {
+    const bool negative = text.starts_with('-');
+    const auto magnitude = WholeNumber(negative ? text.substr(1) : text);
+    if (!magnitude) return std::nullopt;
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : INT64_MAX;
+    if (*magnitude > limit) return std::nullopt;
+    const std::int64_t value = negative ? static_cast<std::int64_t>(0 - *magnitude)
+                                        : static_cast<std::int64_t>(*magnitude);
+    if (value < least || value > most) return std::nullopt;
+    return value;
+}
+
+std::string Shards::Text() const {
+    if (Whole()) return "0/1";
+    std::string text;
+    for (const std::uint64_t i : parts) {
+        if (!text.empty()) text += '+';
+        text += std::to_string(i);
+    }
+    return text + "/" + std::to_string(count);
+}
+
+std::uint64_t Shards::Holds(std::uint64_t total) const {
+    std::uint64_t held = 0;
+    for (const std::uint64_t i : parts)
+        if (total > i) held += (total - i - 1) / count + 1;
+    return held;
+}
+
+std::optional<Shards> ParseShards(std::string_view text) {
+    const auto slash = text.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    Shards shards;
+    const auto count = WholeNumber(text.substr(slash + 1), 1, UINT64_MAX);
+    if (!count) return std::nullopt;
+    shards.count = *count;
+    shards.parts.clear();
+    std::string_view rest = text.substr(0, slash);
+    while (true) {
+        const auto plus = rest.find('+');
+        const auto i = WholeNumber(rest.substr(0, plus), 0, shards.count - 1);
+        if (!i || !shards.parts.insert(*i).second) return std::nullopt;
+        if (plus == std::string_view::npos) break;
+        rest.remove_prefix(plus + 1);
+    }
+    if (shards.Whole()) shards = Shards{};
+    return shards;
+}
+
 std::uint64_t ParsedCommand::Number(const std::string& name, std::uint64_t fallback,
                                     std::uint64_t least, std::uint64_t most) const {
     const auto text = Option(name);
     if (!text) return fallback;
-    std::uint64_t value = 0;
-    const char* end = text->data() + text->size();
-    const auto [rest, error] = std::from_chars(text->data(), end, value);
-    if (text->empty() || error != std::errc() || rest != end || value < least || value > most)
+    const auto value = WholeNumber(*text, least, most);
+    if (!value)
         throw UsageError{"invalid value for " + name + ": '" + *text + "' (expected " +
                              std::to_string(least) + " to " + std::to_string(most) + ")",
                          CommandUsage(*command)};
-    return value;
+    return *value;
+}
+
+Shards ParsedCommand::Shard(const std::string& name) const {
+    const auto text = Option(name);
+    if (!text) return {};
+    const auto shards = ParseShards(*text);
+    if (!shards || shards->parts.size() != 1 || text->find('+') != std::string::npos)
+        throw UsageError{
+            "invalid value for " + name + ": '" + *text + "' (expected i/n, 0 <= i < n)",
+            CommandUsage(*command)};
+    return *shards;
 }
 
 ParsedCommand ParseCommandLine(const std::vector<std::string>& args) {

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cli {
@@ -27,6 +29,36 @@ struct OptionSpec {
 };
 
 struct ParsedCommand;
+
+// `text` as a whole number in 64 bits: digits only, no sign, no blanks, no
+// more than fits. The one reader of numbers for options and tables alike.
+std::optional<std::uint64_t> WholeNumber(std::string_view text);
+
+// The same, in [least, most].
+std::optional<std::uint64_t> WholeNumber(std::string_view text, std::uint64_t least,
+                                         std::uint64_t most);
+
+// `text` as a whole number with an optional "-", in [least, most].
+std::optional<std::int64_t> SignedNumber(std::string_view text, std::int64_t least,
+                                         std::int64_t most);
+
+// Some of the n shards of a run: "i/n" one of them, "i+j+.../n" several
+// (i from 0). All n of them are the whole run, "0/1".
+struct Shards {
+    std::uint64_t count = 1;
+    std::set<std::uint64_t> parts{0};
+
+    bool Whole() const { return parts.size() == count; }
+    std::string Text() const;  // "0/1", "2/8", "0+3+5/8"
+    // How many of the items 0 .. total - 1 that go round the shards in turn
+    // these ones hold.
+    std::uint64_t Holds(std::uint64_t total) const;
+    friend bool operator==(const Shards&, const Shards&) = default;
+};
+
+// "i/n" or "i+j+.../n", no shard twice; none when malformed or out of range.
+// All n shards come back as "0/1".
+std::optional<Shards> ParseShards(std::string_view text);
 
 struct CommandSpec {
     std::string name;
@@ -62,6 +94,8 @@ struct ParsedCommand {
     // The option as a whole number in [least, most], or `fallback` when absent.
     std::uint64_t Number(const std::string& name, std::uint64_t fallback, std::uint64_t least,
                          std::uint64_t most) const;
+    // --shard i/n, one shard; "0/1" when absent. Throws UsageError.
+    Shards Shard(const std::string& name) const;
 };
 
 // Options as "--opt value" or "--opt=value"; "--" ends the options, so that

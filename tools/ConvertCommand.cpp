@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <limits>
@@ -41,14 +40,12 @@ std::vector<std::int32_t> Integers(const ParsedCommand& cmd, const std::string& 
                                    std::int32_t least, std::int32_t most) {
     std::vector<std::int32_t> numbers;
     for (const std::string& text : cmd.values.at(option)) {
-        std::int32_t value = 0;
-        const char* end = text.data() + text.size();
-        const auto [rest, error] = std::from_chars(text.data(), end, value);
-        if (text.empty() || error != std::errc() || rest != end || value < least || value > most)
+        const auto value = SignedNumber(text, least, most);
+        if (!value)
             throw UsageError{"invalid value for " + option + ": '" + text + "' (expected " +
                                  std::to_string(least) + " to " + std::to_string(most) + ")",
                              CommandUsage(*cmd.command)};
-        numbers.push_back(value);
+        numbers.push_back(static_cast<std::int32_t>(*value));
     }
     return numbers;
 }
@@ -56,14 +53,12 @@ std::vector<std::int32_t> Integers(const ParsedCommand& cmd, const std::string& 
 // One value of --at, named in the message with its own range.
 std::int32_t Coordinate(const ParsedCommand& cmd, const std::string& text, const char* what,
                         std::int32_t most) {
-    std::int32_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [rest, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || rest != end || value < 1 || value > most)
+    const auto value = SignedNumber(text, 1, most);
+    if (!value)
         throw UsageError{"invalid value for --at: " + std::string(what) + " '" + text +
                              "' (expected 1 to " + std::to_string(most) + ")",
                          CommandUsage(*cmd.command)};
-    return value;
+    return static_cast<std::int32_t>(*value);
 }
 
 // The rule values of --rule MIN MAX BORN, if given so.

@@ -11,40 +11,79 @@ std::string CsvField(std::string_view text) {
     return out + '"';
 }
 
-std::vector<std::vector<std::string>> ParseCsv(std::string_view text) {
-    std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+CsvReader::CsvReader(const std::string& name)
+    : name_(InputName(name)), source_(OpenInput(name)), buffer_(65536) {}
+
+CsvReader::~CsvReader() = default;
+
+// The next byte, or -1 at the end.
+int CsvReader::Get() {
+    if (at_ == size_) {
+        size_ = NamingFile(name_, [&] { return source_->Read(buffer_.data(), buffer_.size()); });
+        at_ = 0;
+        if (size_ == 0) return -1;
+    }
+    return buffer_[at_++];
+}
+
+life::FileError CsvReader::Error(const std::string& why) const {
+    life::FileError error(why);
+    error.file = name_;
+    error.line = line_;
+    return error;
+}
+
+life::FileError CsvReader::FileFault(const std::string& why) const {
+    life::FileError error(why);
+    error.file = name_;
+    return error;
+}
+
+bool CsvReader::Next(std::vector<std::string>& row, std::size_t most) {
+    int c = Get();
+    if (c < 0) return false;
+    line_ = nextLine_;
+    row.assign(1, std::string());
+    const auto tooMany = [&] { return Error("more than " + std::to_string(most) + " fields"); };
     bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        std::string& field = rows.back().back();
+    for (; c >= 0; c = Get()) {
+        std::string& field = row.back();
+        if (c == '\n') ++nextLine_;
         if (quoted) {
-            if (c != '"')
-                field += c;
-            else if (i + 1 < text.size() && text[i + 1] == '"')
-                field += '"', ++i;
-            else
-                quoted = false;
+            if (c != '"') {
+                field += static_cast<char>(c);
+            } else {
+                const int after = Get();
+                if (after == '"') {
+                    field += '"';
+                } else {
+                    quoted = false;
+                    if (after < 0) break;
+                    --at_;  // read again as it stands
+                }
+            }
         } else if (c == '"') {
             quoted = true;
         } else if (c == ',') {
-            rows.back().emplace_back();
+            if (row.size() == most) throw tooMany();
+            row.emplace_back();
         } else if (c == '\n') {
-            rows.emplace_back(1);
+            break;
         } else if (c != '\r') {
-            field += c;
+            field += static_cast<char>(c);
         }
+        if (row.back().size() > MostFieldBytes)
+            throw Error("a field of more than " + std::to_string(MostFieldBytes) + " bytes");
     }
-    if (rows.back().size() == 1 && rows.back()[0].empty()) rows.pop_back();
-    return rows;
+    if (quoted) throw Error("a quoted field that never ends");
+    return true;
 }
 
-std::string ReadTextFile(const std::string& path) {
-    life::InputFile file(FsPath(path));
-    std::string text;
-    unsigned char buffer[65536];
-    for (std::size_t n; (n = file.Read(buffer, sizeof buffer)) > 0;)
-        text.append(reinterpret_cast<const char*>(buffer), n);
-    return text;
+bool CsvReader::NextOfWidth(std::vector<std::string>& row, std::size_t width) {
+    if (!Next(row, width)) return false;
+    if (row.size() != width)
+        throw Error(std::to_string(row.size()) + " fields, not " + std::to_string(width));
+    return true;
 }
 
 }  // namespace cli

@@ -1,6 +1,9 @@
 #include "FieldSource.h"
 
+#include <algorithm>
+
 #include "PatternIo.h"
+#include "WorkerThreads.h"
 
 namespace cli {
 
@@ -14,6 +17,21 @@ OptionSpec RuleOption() {
                 "with B0 run as Tambris defines them, the border staying dead; Golly "
                 "emulates them differently",
             .shared = true};
+}
+
+namespace {
+constexpr int MostThreads = 256;
+}
+
+OptionSpec ThreadsOption() {
+    return {"--threads", "T",
+            "threads to work on, 1 to 256 (default: the CPUs the process may use)"};
+}
+
+int ThreadCount(const ParsedCommand& cmd) {
+    return static_cast<int>(
+        cmd.Number("--threads", static_cast<std::uint64_t>(std::min(UsableCpus(), MostThreads)), 1,
+                   MostThreads));
 }
 
 std::optional<life::RuleTable> GivenRule(const ParsedCommand& cmd) {

@@ -12,7 +12,9 @@
 
 namespace cli {
 
-inline constexpr std::uint64_t MaxRandomField = 1'000'000;
+// The generator comes back to the first field after 2^30 fields: every
+// field there is, and every soup a census can name.
+inline constexpr std::uint64_t MaxRandomField = std::uint64_t{1} << 30;
 
 struct SourceField {
     life::TCellField field;
@@ -26,6 +28,12 @@ struct SourceField {
 
 // The option `--rule B.../S...H`, one for every command that runs a rule.
 OptionSpec RuleOption();
+
+// The option `--threads T`, one for every command that works on threads.
+OptionSpec ThreadsOption();
+
+// --threads T, by default the CPUs this process may run on. Throws UsageError.
+int ThreadCount(const ParsedCommand& cmd);
 
 // The rule given with a one-valued --rule, if any. Throws UsageError saying
 // what is wrong with one that is not a rule of the kind.

@@ -1,6 +1,5 @@
 #include "JobFeed.h"
 
-#include <system_error>
 #include <utility>
 
 namespace cli {
@@ -8,31 +7,41 @@ namespace cli {
 JobFeed::JobFeed(int count, std::function<void(int)> job) : count_(count), job_(std::move(job)) {}
 
 JobFeed::~JobFeed() {
-    Finish();
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        started_ = count_;  // whatever has not started never will
+    }
+    threads_.Join();
 }
 
 void JobFeed::Start(int threads) {
-    for (int t = 0; t < threads; ++t) {
-        try {
-            threads_.emplace_back([this] {
-                std::unique_lock<std::mutex> lock(mutex_);
-                while (RunOne(lock, true)) {
-                }
-            });
-        } catch (const std::system_error&) {
-            break;  // those that started, and Next, do the rest
+    threads_.Start(threads, [this](int) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (RunOne(lock, true)) {
         }
-    }
+    });
 }
 
 // Starts the next job, if any, and runs it with the lock released; its
-// result is queued for Next or, for Next's own run, handed out at once.
+// result is queued for Next or, for Next's own run, handed out at once. A
+// failure stops every job not yet started and wakes those waiting.
 bool JobFeed::RunOne(std::unique_lock<std::mutex>& lock, bool queue) {
     if (started_ == count_) return false;
     const int k = started_++;
     lock.unlock();
-    job_(k);
+    std::exception_ptr failure;
+    try {
+        job_(k);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     lock.lock();
+    if (failure) {
+        if (!failure_) failure_ = failure;
+        started_ = count_;
+        finished_.notify_all();
+        return false;
+    }
     if (queue) {
         done_.push_back(k);
         finished_.notify_one();
@@ -42,9 +51,14 @@ bool JobFeed::RunOne(std::unique_lock<std::mutex>& lock, bool queue) {
     return true;
 }
 
+void JobFeed::ThrowIfFailed() {
+    if (failure_) std::rethrow_exception(failure_);
+}
+
 int JobFeed::Next() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
+        ThrowIfFailed();
         if (!done_.empty()) {
             const int k = done_.front();
             done_.pop_front();
@@ -52,7 +66,7 @@ int JobFeed::Next() {
             return k;
         }
         if (given_ == count_) return -1;
-        if (!RunOne(lock, false)) finished_.wait(lock);
+        if (!RunOne(lock, false) && !failure_) finished_.wait(lock);
     }
 }
 
@@ -62,8 +76,9 @@ void JobFeed::Finish() {
         while (RunOne(lock, true)) {
         }
     }
-    for (std::thread& thread : threads_) thread.join();
-    threads_.clear();
+    threads_.Join();
+    std::unique_lock<std::mutex> lock(mutex_);
+    ThrowIfFailed();
 }
 
 }  // namespace cli

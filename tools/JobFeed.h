@@ -5,16 +5,18 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
-#include <thread>
-#include <vector>
+
+#include "WorkerThreads.h"
 
 namespace cli {
 
 class JobFeed {
   public:
-    // Jobs 0 to count - 1; `job` must not throw.
+    // Jobs 0 to count - 1. A job that throws stops the feed: no more jobs
+    // start, and Next and Finish throw its failure.
     JobFeed(int count, std::function<void(int)> job);
     ~JobFeed();
     JobFeed(const JobFeed&) = delete;
@@ -29,11 +31,13 @@ class JobFeed {
     // been given. Any thread may call it.
     int Next();
 
-    // Runs what is left and waits for every job to finish.
+    // Runs what is left and waits for every job to finish; throws the
+    // failure of a job, if one failed.
     void Finish();
 
   private:
     bool RunOne(std::unique_lock<std::mutex>& lock, bool queue);
+    void ThrowIfFailed();
 
     const int count_;
     const std::function<void(int)> job_;
@@ -41,7 +45,8 @@ class JobFeed {
     std::condition_variable finished_;
     int started_ = 0, given_ = 0;
     std::deque<int> done_;  // finished and not yet given
-    std::vector<std::thread> threads_;
+    std::exception_ptr failure_;
+    WorkerThreads threads_;
 };
 
 }  // namespace cli

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <iostream>
 
+#if defined(__unix__)
+#include <sys/stat.h>
+#endif
+
 #include "ByteSources.h"
 #include "NameEscapes.h"
 
@@ -182,9 +186,24 @@ std::string RleText(const life::TCellField& field, const life::RuleTable& rule,
     return values ? life::FormatRle(field, *values) : life::FormatRle(field, rule);
 }
 
+namespace {
+
+bool IsNullDevice(const std::string& name) {
+#if defined(__unix__)
+    struct stat info, null;
+    return stat(FsPath(name).c_str(), &info) == 0 && S_ISCHR(info.st_mode) &&
+           stat("/dev/null", &null) == 0 && info.st_rdev == null.st_rdev;
+#else
+    return name == "NUL";
+#endif
+}
+
+}  // namespace
+
 void CheckPatternOutput(const life::RuleTable& rule, const std::optional<life::RuleValues>& values,
                         const std::optional<std::string>& out) {
     if (values || !out || *out == StandardStreamName || NamesRle(*out)) return;
+    if (IsNullDevice(*out)) return;  // it keeps nothing, of any format
     life::FileError error("the rule " + life::FormatGollyRule(rule) +
                           " cannot be written in a .tmb file, whose three rule values say one "
                           "birth count and one range of survival counts; name the output *.rle");

@@ -24,7 +24,7 @@ CommandSpec RandomCommand() {
     return {"random",
             {},
             "Write the K-th random field made after start, with the rules 3 3 2.",
-            {{"--nth", "K", "which field, 1 to 1000000 (default 1)"},
+            {{"--nth", "K", "which field, 1 to 2^30 (default 1)"},
              {"-o", "OUT", "write the pattern to OUT instead of standard output"}},
             Random};
 }

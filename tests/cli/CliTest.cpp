@@ -250,7 +250,7 @@ class CliTest : public QObject {
         QTest::newRow("huge count") << QStringList{"step", pair, "-n", "99999999999999999999999"};
         QTest::newRow("option twice") << QStringList{"step", pair, "-n", "1", "-n", "2"};
         QTest::newRow("zeroth field") << QStringList{"random", "--nth", "0"};
-        QTest::newRow("absurd field") << QStringList{"random", "--nth", "1000001"};
+        QTest::newRow("absurd field") << QStringList{"random", "--nth", "1073741825"};
         QTest::newRow("render without output") << QStringList{"render", pair};
         QTest::newRow("misspelt command") << QStringList{"analyze", pair};
         QTest::newRow("value for a switch") << QStringList{"analyse", pair, "--json=yes"};

@@ -1,0 +1,414 @@
+#include "CensusTable.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "CsvText.h"
+#include "FieldSource.h"
+#include "NameEscapes.h"
+#include "PatternIo.h"
+
+namespace cli {
+namespace {
+
+const char* const CsvHeader =
+    "code,kind,period,cells_least,cells_greatest,count,first_soup,rules,max_generations,"
+    "first,soups,shards";
+constexpr std::size_t CsvColumns = 12;
+
+// The totals, as rows of the table with no code.
+const char* const SoupsRow = "soups";
+const char* const NoRepeatRow = "no repeat";
+const char* const ObjectsRow = "objects";
+const char* const AtBorderRow = "at the border";
+// Records: the value in the count column, the soup in first_soup.
+const char* const TransientRow = "longest transient";
+const char* const PeriodRow = "longest period";
+
+std::string RulesOf(const Census& c) {
+    return RuleName(c.rule, c.rules);
+}
+
+std::string SoupName(const Census& census, std::uint64_t soup) {
+    return census.first ? std::to_string(soup) : census.files.at(soup - 1);
+}
+
+// a + b, or none past 2^64.
+std::optional<std::uint64_t> CheckedSum(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return std::nullopt;
+    return sum;
+}
+
+std::string JsonSoup(const Census& c, std::uint64_t soup) {
+    return c.first ? std::to_string(soup) : JsonString(SoupName(c, soup));
+}
+
+}  // namespace
+
+std::string CensusCsv(const Census& c) {
+    std::string shared = ",";
+    shared += RulesOf(c);
+    for (const std::string& field :
+         {std::to_string(c.maxGenerations), c.first ? std::to_string(*c.first) : std::string(),
+          std::to_string(c.soups), c.shards.Text()}) {
+        shared += ',';
+        shared += field;
+    }
+    shared += '\n';
+    std::string csv = std::string(CsvHeader) + "\n";
+    const auto total = [&](const char* name, std::uint64_t count) {
+        csv += std::string(",") + name + ",,,," + std::to_string(count) + "," + shared;
+    };
+    total(SoupsRow, c.table.soups);
+    total(NoRepeatRow, c.table.noRepeat);
+    total(ObjectsRow, c.table.ObjectCount());
+    total(AtBorderRow, c.table.atBorder);
+    const auto record = [&](const char* name, const life::CensusRecord& r) {
+        if (!r.soup) return;
+        csv += std::string(",") + name + ",,,," + std::to_string(r.value) + "," +
+               CsvField(SoupName(c, r.soup)) + shared;
+    };
+    record(TransientRow, c.table.longestTransient);
+    record(PeriodRow, c.table.longestPeriod);
+    for (const life::CensusEntry* e : c.table.Sorted()) {
+        const life::CensusObject& o = e->object;
+        csv += o.code + "," + life::ObjectKindName(o.period) + "," + std::to_string(o.period) +
+               "," + std::to_string(o.leastCells) + "," + std::to_string(o.greatestCells) + "," +
+               std::to_string(e->count) + "," + CsvField(SoupName(c, e->firstSoup)) + shared;
+    }
+    return csv;
+}
+
+std::string CensusJson(const Census& c) {
+    std::ostringstream json;
+    json << "{\n  \"rules\": " << JsonString(RulesOf(c))
+         << ",\n  \"max_generations\": " << c.maxGenerations
+         << ",\n  \"first\": " << (c.first ? std::to_string(*c.first) : "null")
+         << ",\n  \"soups\": " << c.soups << ",\n  \"shards\": " << JsonString(c.shards.Text())
+         << ",\n  \"totals\": {\"soups\": " << c.table.soups
+         << ", \"no_repeat\": " << c.table.noRepeat << ", \"objects\": " << c.table.ObjectCount()
+         << ", \"at_border\": " << c.table.atBorder << "}";
+    const auto record = [&](const char* name, const life::CensusRecord& r) {
+        json << ",\n  \"" << name << "\": ";
+        if (!r.soup)
+            json << "null";
+        else
+            json << "{\"generations\": " << r.value << ", \"soup\": " << JsonSoup(c, r.soup) << "}";
+    };
+    record("longest_transient", c.table.longestTransient);
+    record("longest_period", c.table.longestPeriod);
+    json << ",\n  \"objects\": [";
+    const char* separator = "\n";
+    for (const life::CensusEntry* e : c.table.Sorted()) {
+        const life::CensusObject& o = e->object;
+        json << separator << "    {\"code\": " << JsonString(o.code)
+             << ", \"kind\": " << JsonString(life::ObjectKindName(o.period))
+             << ", \"period\": " << o.period << ", \"cells_least\": " << o.leastCells
+             << ", \"cells_greatest\": " << o.greatestCells << ", \"count\": " << e->count
+             << ", \"first_soup\": " << JsonSoup(c, e->firstSoup) << "}";
+        separator = ",\n";
+    }
+    json << (c.table.objects.empty() ? "]\n}\n" : "\n  ]\n}\n");
+    return json.str();
+}
+
+std::string CensusPlain(const Census& c) {
+    std::ostringstream out;
+    out << "rules: " << RulesOf(c) << "\nmax_generations: " << c.maxGenerations
+        << "\nsoups: " << c.table.soups << "\nno repeat: " << c.table.noRepeat
+        << "\nobjects: " << c.table.ObjectCount() << "\nat the border: " << c.table.atBorder
+        << "\n";
+    if (c.table.longestTransient.soup)
+        out << "longest transient: " << c.table.longestTransient.value << " (soup "
+            << OneLine(SoupName(c, c.table.longestTransient.soup))
+            << ")\nlongest period: " << c.table.longestPeriod.value << " (soup "
+            << OneLine(SoupName(c, c.table.longestPeriod.soup)) << ")\n";
+    std::vector<std::vector<std::string>> rows = {
+        {"code", "kind", "period", "cells_least", "cells_greatest", "count", "first_soup"}};
+    for (const life::CensusEntry* e : c.table.Sorted()) {
+        const life::CensusObject& o = e->object;
+        rows.push_back({o.code, life::ObjectKindName(o.period), std::to_string(o.period),
+                        std::to_string(o.leastCells), std::to_string(o.greatestCells),
+                        std::to_string(e->count), OneLine(SoupName(c, e->firstSoup))});
+    }
+    if (rows.size() == 1) return out.str();
+    std::vector<std::size_t> width(rows[0].size(), 0);
+    for (const auto& row : rows)
+        for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
+    out << "\n";
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            // Words to the left, numbers to the right.
+            const std::string pad(width[i] - row[i].size(), ' ');
+            line += (i ? "  " : "") + (i < 2 || i == 6 ? row[i] + pad : pad + row[i]);
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out << line << "\n";
+    }
+    return out.str();
+}
+
+namespace {
+
+// The rules column: "MIN MAX BORN", or a rule in Golly's notation.
+bool ReadRules(const std::string& text, Census& census) {
+    std::istringstream rules(text);
+    std::string extra;
+    if (rules >> census.rules.continueLifeMin >> census.rules.continueLifeMax >>
+            census.rules.bornCount &&
+        !(rules >> extra)) {
+        census.rule = life::MakeRuleTable(census.rules);
+        return true;
+    }
+    try {
+        census.rule = life::ParseGollyRule(text);
+    } catch (const life::FileError&) {
+        return false;
+    }
+    census.rules = life::RuleValuesOf(census.rule).value_or(life::RuleValues{});
+    return true;
+}
+
+bool SameCensus(const Census& a, const Census& b) {
+    return RulesOf(a) == RulesOf(b) && a.maxGenerations == b.maxGenerations && a.first == b.first &&
+           a.soups == b.soups && a.shards == b.shards;
+}
+
+// One shard's table as it is read: what each row says, and the line of each.
+class TableReading {
+  public:
+    explicit TableReading(const std::string& path) : csv_(path) {}
+
+    void ReadAll() {
+        std::vector<std::string> row;
+        bool header = false;
+        try {
+            header = csv_.Next(row, CsvColumns) && Joined(row) == CsvHeader;
+        } catch (const life::FileError&) {
+            // wider than a header: no table of ours
+        }
+        if (!header) throw csv_.FileFault("not a census table (another header)");
+        while (csv_.NextOfWidth(row, CsvColumns)) {
+            ReadShared(row);
+            const std::uint64_t count = Field<std::uint64_t>(row[5], "bad count");
+            if (!row[0].empty())
+                ReadObject(row, count);
+            else if (row[1] == TransientRow || row[1] == PeriodRow)
+                ReadRecord(row, count);
+            else
+                ReadTotal(row[1], count);
+        }
+        CheckTotals();
+    }
+
+    Census table;
+    std::map<std::string, long long> lines;  // of each code and total
+
+  private:
+    static std::string Joined(const std::vector<std::string>& row) {
+        std::string text;
+        for (const std::string& field : row) text += (text.empty() ? "" : ",") + field;
+        return text;
+    }
+
+    template <class T>
+    T Field(const std::string& text, const std::string& why) const {
+        const auto value =
+            WholeNumber(text, 0, static_cast<std::uint64_t>(std::numeric_limits<T>::max()));
+        if (!value) throw csv_.Error(why + " '" + text + "'");
+        return static_cast<T>(*value);
+    }
+
+    bool InTable(std::uint64_t soup) const {
+        return soup >= *table.first && soup - *table.first < table.soups &&
+               table.shards.parts.count((soup - *table.first) % table.shards.count);
+    }
+
+    // What every row repeats: the census it belongs to.
+    void ReadShared(const std::vector<std::string>& row) {
+        Census shared;
+        if (!ReadRules(row[7], shared)) throw csv_.Error("bad rules '" + row[7] + "'");
+        shared.maxGenerations = Field<std::uint64_t>(row[8], "bad max_generations");
+        if (row[9].empty()) throw csv_.Error("a census of files, whose soups have no numbers");
+        shared.first = WholeNumber(row[9], 1, UINT64_MAX);
+        if (!shared.first) throw csv_.Error("bad first soup number '" + row[9] + "'");
+        shared.soups = Field<std::uint64_t>(row[10], "bad number of soups");
+        const auto shards = ParseShards(row[11]);
+        if (!shards) throw csv_.Error("bad shards '" + row[11] + "'");
+        shared.shards = *shards;
+        if (!firstLine_) {
+            table = shared;
+            firstLine_ = csv_.Line();
+        } else if (!SameCensus(shared, table)) {
+            throw csv_.Error("its census differs from the one of line " +
+                             std::to_string(firstLine_));
+        }
+    }
+
+    void ReadRecord(const std::vector<std::string>& row, std::uint64_t count) {
+        const std::string& name = row[1];
+        life::CensusRecord& r =
+            name == TransientRow ? table.table.longestTransient : table.table.longestPeriod;
+        if (r.soup) throw csv_.Error("the record '" + name + "' twice");
+        const auto soup = WholeNumber(row[6]);
+        if (!soup || !InTable(*soup))
+            throw csv_.Error("the soup '" + row[6] + "' is not one of the table's soups");
+        r.soup = *soup;
+        r.value = count;
+    }
+
+    void ReadTotal(const std::string& name, std::uint64_t count) {
+        if (name != SoupsRow && name != NoRepeatRow && name != ObjectsRow && name != AtBorderRow)
+            throw csv_.Error("no code and no total '" + name + "'");
+        if (!lines.emplace(name, csv_.Line()).second)
+            throw csv_.Error("the total '" + name + "' twice");
+        if (name == SoupsRow) table.table.soups = count;
+        if (name == NoRepeatRow) table.table.noRepeat = count;
+        if (name == AtBorderRow) table.table.atBorder = count;
+        if (name == ObjectsRow) objects_ = count;
+    }
+
+    void ReadObject(const std::vector<std::string>& row, std::uint64_t count) {
+        life::CensusEntry e;
+        life::CensusObject& o = e.object;
+        o.code = row[0];
+        e.count = count;
+        const std::string why = "bad numbers for " + o.code;
+        o.period = Field<int>(row[2], why);
+        o.leastCells = Field<int>(row[3], why);
+        o.greatestCells = Field<int>(row[4], why);
+        e.firstSoup = Field<std::uint64_t>(row[6], why);
+        if (o.period < 1 || o.leastCells < 1 || o.greatestCells < o.leastCells || count < 1)
+            throw csv_.Error(why);
+        const std::string prefix = o.period == 1 ? "xs" + std::to_string(o.leastCells) + "_"
+                                                 : "xp" + std::to_string(o.period) + "_" +
+                                                       std::to_string(o.leastCells) + "_";
+        if (!o.code.starts_with(prefix) ||
+            o.code.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz_") != std::string::npos)
+            throw csv_.Error("the code " + o.code + " does not fit its period and cells");
+        if (row[1] != life::ObjectKindName(o.period))
+            throw csv_.Error("the kind '" + row[1] + "' does not fit the period");
+        if (!InTable(e.firstSoup))
+            throw csv_.Error("the first soup " + row[6] + " is not one of the table's soups");
+        if (!table.table.objects.emplace(o.code, e).second)
+            throw csv_.Error("the code " + o.code + " twice");
+        const auto sum = CheckedSum(counted_, count);
+        if (!sum) throw csv_.Error("the counts add up to more than 2^64");
+        counted_ = *sum;
+        lines[o.code] = csv_.Line();
+    }
+
+    // What the totals and records must say of the rows and of the shards.
+    void CheckTotals() {
+        if (lines.count(SoupsRow) + lines.count(NoRepeatRow) + lines.count(ObjectsRow) +
+                lines.count(AtBorderRow) !=
+            4)
+            throw csv_.FileFault("not a census table (totals missing)");
+        const auto at = [&](const char* row, const std::string& why) {
+            life::FileError error = csv_.Error(why);
+            error.line = lines.at(row);
+            return error;
+        };
+        if (objects_ != counted_)
+            throw at(ObjectsRow, "the objects total " + std::to_string(objects_) +
+                                     " is not the sum of the counts (" + std::to_string(counted_) +
+                                     ")");
+        const std::uint64_t held = table.shards.Holds(table.soups);
+        if (table.table.soups != held)
+            throw at(SoupsRow, "the soups total " + std::to_string(table.table.soups) +
+                                   " is not what shard " + table.shards.Text() + " of " +
+                                   std::to_string(table.soups) + " soups holds (" +
+                                   std::to_string(held) + ")");
+        if (table.table.noRepeat > held)
+            throw at(NoRepeatRow, "more soups without a repeat than soups");
+        const bool repeated = table.table.noRepeat < held;
+        for (const char* record : {TransientRow, PeriodRow}) {
+            const life::CensusRecord& r =
+                record == TransientRow ? table.table.longestTransient : table.table.longestPeriod;
+            if (repeated && !r.soup)
+                throw at(NoRepeatRow, "no '" + std::string(record) + "' row, though " +
+                                          std::to_string(held - table.table.noRepeat) +
+                                          " soups repeat");
+            if (!repeated && r.soup)
+                throw at(NoRepeatRow,
+                         "a '" + std::string(record) + "' row, though no soup repeats");
+        }
+    }
+
+    CsvReader csv_;
+    long long firstLine_ = 0;
+    std::uint64_t objects_ = 0, counted_ = 0;
+};
+
+}  // namespace
+
+void CensusMerge::Add(const std::string& path) {
+    TableReading reading(path);
+    reading.ReadAll();
+    const Census& table = reading.table;
+    const auto refuse = [&](const std::string& why, long long line = 0) {
+        life::FileError error(why);
+        error.file = InputName(path);
+        error.line = line;
+        return error;
+    };
+    const auto differs = [&](const std::string& why) {
+        return refuse(why + " than the earlier tables");
+    };
+    if (!any_) {
+        census_ = table;
+        census_.table = {};
+        census_.shards.parts.clear();
+        any_ = true;
+    } else if (RulesOf(table) != RulesOf(census_)) {
+        throw differs("a census of other rules (" + RulesOf(table) + ")");
+    } else if (table.maxGenerations != census_.maxGenerations) {
+        throw differs("a census with another G (" + std::to_string(table.maxGenerations) + ")");
+    } else if (table.first != census_.first || table.soups != census_.soups) {
+        throw differs("a census of other soups");
+    } else if (table.shards.count != census_.shards.count) {
+        throw differs("a census in another number of shards");
+    }
+    for (const std::uint64_t i : table.shards.parts)
+        if (!shardsSeen_.insert(i).second)
+            throw refuse("shard " + std::to_string(i) + "/" + std::to_string(table.shards.count) +
+                         " is in an earlier table");
+    // Every sum checked before any is made, so that none wraps.
+    const auto sum = [&](std::uint64_t a, std::uint64_t b, const char* row) {
+        const auto total = CheckedSum(a, b);
+        if (!total)
+            throw refuse(std::string("the ") + row +
+                             " total comes to more than 2^64 with the earlier tables",
+                         reading.lines.at(row));
+        return *total;
+    };
+    sum(census_.table.soups, table.table.soups, SoupsRow);
+    sum(census_.table.noRepeat, table.table.noRepeat, NoRepeatRow);
+    sum(census_.table.atBorder, table.table.atBorder, AtBorderRow);
+    const std::uint64_t objects = sum(objects_, table.table.ObjectCount(), ObjectsRow);
+    for (const auto& [code, entry] : table.table.objects) {
+        const auto known = census_.table.objects.find(code);
+        if (known == census_.table.objects.end()) continue;
+        if (!(known->second.object == entry.object))
+            throw refuse(
+                "the code " + code + " with other period or cells than in the earlier tables",
+                reading.lines.at(code));
+        if (!CheckedSum(known->second.count, entry.count))
+            throw refuse(
+                "the count of " + code + " comes to more than 2^64 with the earlier tables",
+                reading.lines.at(code));
+    }
+    objects_ = objects;
+    census_.table.Add(table.table);
+}
+
+Census CensusMerge::Result() const {
+    Census census = census_;
+    census.shards.parts = shardsSeen_;
+    if (census.shards.Whole()) census.shards = Shards{};
+    return census;
+}
+
+}  // namespace cli
