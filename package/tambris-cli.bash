@@ -7,8 +7,8 @@
 # option or an argument's name in the command's usage line. For a switch
 # (an option without a value), the kind of the arguments while it is given.
 declare -gA _tambris_cli_files=(
-    ['step FILE']='tmb' ['step -o']='tmb'
-    ['random -o']='tmb'
+    ['step FILE']='tmb' ['step -o']='tmb|rle'
+    ['random -o']='tmb|rle'
     ['render FILE']='tmb' ['render -o']='png'
     ['animate FILE']='tmb' ['animate -o']='gif'
     ['analyse FILE']='tmb' ['analyse --series']='csv' ['analyse --plot']='png'

@@ -43,11 +43,12 @@ expect_some '' step random render --help --version
 expect 'r' 'random render'
 expect '--v' '--version'
 expect_some 'step -' -n -o --help
-expect 'random --' '--help --nth'
+expect 'random --' '--help --nth --to'
+expect 'step a.tmb --to ' 'rle tmb'
 expect 'step ' 'a.tmb sub'
 expect_some 'step a.tmb ' -n -o
 expect 'step a.tmb -n ' ''
-expect 'step a.tmb -n 5 -o ' 'a.tmb sub'
+expect 'step a.tmb -n 5 -o ' 'a.tmb b.rle sub'
 expect 'render a.tmb -o ' 'c.png sub'
 expect 'render -o c.png ' 'a.tmb sub'
 expect 'render -o c.png a' 'a.tmb'
