@@ -518,7 +518,7 @@ int CensusMain(const ParsedCommand& cmd) {
             life::PackRows(soup.field, soups.files.back());
         }
     } else {
-        census.soups = cmd.Number("--soups", DefaultSoups, 0, DistinctRandomFields);
+        census.soups = cmd.Number("--soups", DefaultSoups, 1, DistinctRandomFields);
         const std::uint64_t most = DistinctRandomFields - (census.soups ? census.soups - 1 : 0);
         census.first = cmd.Number("--nth", 1, 1, most);
         soups.first = *census.first + shard;

@@ -465,6 +465,56 @@ class CliTest : public QObject {
         QCOMPARE(run.err, expected.err);
     }
 
+    // The range an option's help gives is the one its check keeps: the help
+    // line says `said`, and a value beyond it is refused saying `refused`.
+    void rangesSaidAreRangesChecked_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("refused");
+        const QString gif = dir.filePath("x.gif");
+        QTest::newRow("census --soups 0")
+            << QStringList{"census", "--soups", "0"}
+            << "--soups N  how many random fields, 1 to 2^30"
+            << "invalid value for --soups: '0' (expected 1 to 1073741824)";
+        QTest::newRow("census --soups 2^30 + 1")
+            << QStringList{"census", "--soups", "1073741825"}
+            << "--soups N  how many random fields, 1 to 2^30"
+            << "invalid value for --soups: '1073741825' (expected 1 to 1073741824)";
+        QTest::newRow("animate -n 10^5")
+            << QStringList{"animate", "--nth", "1", "-n", "100000", "-o", gif}
+            << "-n N  generations to show after the first, 0 to 10^6 (default 100), in N div S + "
+               "1 frames, at most 10^5: N up to 99999 S"
+            << "too many frames: 100001 (N div S + 1, at most 100000; raise --every)";
+        QTest::newRow("animate -n beyond 10^6")
+            << QStringList{"animate", "--nth", "1", "-n", "1000001", "--every", "100", "-o", gif}
+            << "-n N  generations to show after the first, 0 to 10^6"
+            << "invalid value for -n: '1000001' (expected 0 to 1000000)";
+        QTest::newRow("animate --every 0")
+            << QStringList{"animate", "--nth", "1", "--every", "0", "-o", gif}
+            << "--every S  generations from one frame to the next, 1 to 10^6"
+            << "invalid value for --every: '0' (expected 1 to 1000000)";
+        QTest::newRow("random --nth beyond")
+            << QStringList{"random", "--nth", "1000001"} << "--nth K  which field, 1 to 1000000"
+            << "invalid value for --nth: '1000001' (expected 1 to 1000000)";
+        QTest::newRow("step -n beyond")
+            << QStringList{"step", "-", "-n", "1000000000000000001"}
+            << "-n N  generations to advance, 0 to 10^18"
+            << "invalid value for -n: '1000000000000000001' (expected 0 to 1000000000000000000)";
+    }
+    void rangesSaidAreRangesChecked() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, said);
+        QFETCH(QString, refused);
+        QString line;
+        for (QString each : QString::fromUtf8(Cli({arguments[0], "--help"}).out).split('\n'))
+            if (each.replace('\t', "  ").startsWith("  " + said.section(' ', 0, 0) + " "))
+                line = each;
+        QVERIFY2(line.contains(said), qPrintable(line));
+        const Run run = Cli(arguments, ReadAll(Pattern("pair.tmb")));
+        QCOMPARE(run.status, 2);
+        QCOMPARE(QString::fromUtf8(run.err).section('\n', 0, 0), "tambris-cli: " + refused);
+    }
+
     // What a command cannot run without stands in its usage line unbracketed.
     void usageLinesShowRequiredOptions() {
         const Run render = Cli({"render", "--help"});
