@@ -9,7 +9,7 @@
 declare -gA _tambris_cli_files=(
     ['step FILE']='tmb' ['step -o']='tmb|rle'
     ['random -o']='tmb|rle'
-    ['render FILE']='tmb' ['render -o']='png'
+    ['render FILE']='tmb' ['render -o']='png|jpg|jpeg|webp|bmp'
     ['animate FILE']='tmb' ['animate -o']='gif'
     ['analyse FILE']='tmb' ['analyse --series']='csv' ['analyse --plot']='png'
     ['atlas FILE|TABLE']='tmb' ['atlas -o']='png' ['atlas --csv']='csv' ['atlas --merge']='csv'

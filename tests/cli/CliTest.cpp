@@ -266,6 +266,46 @@ class CliTest : public QObject {
                  fieldpicture::PaintLiveCellsByPolygon(background, field));
     }
 
+    // The picture in the format its name says, the same pixels where the
+    // format keeps them all.
+    void renderWritesWhatTheExtensionSays_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::addColumn<bool>("lossless");
+        QTest::newRow("png") << "x.png" << QByteArray("\x89PNG") << true;
+        QTest::newRow("no extension") << "x" << QByteArray("\x89PNG") << true;
+        QTest::newRow("jpg") << "x.jpg" << QByteArray("\xff\xd8\xff") << false;
+        QTest::newRow("JPEG") << "x.JPEG" << QByteArray("\xff\xd8\xff") << false;
+        QTest::newRow("webp") << "x.webp" << QByteArray("RIFF") << true;
+        QTest::newRow("bmp") << "x.bmp" << QByteArray("BM") << true;
+    }
+    void renderWritesWhatTheExtensionSays() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, magic);
+        QFETCH(bool, lossless);
+        const QString path = dir.filePath(name);
+        const Run run = Cli({"render", Pattern("mixed.tmb"), "-o", path});
+        QCOMPARE(run.status, 0);
+        QVERIFY(ReadAll(path).startsWith(magic));
+        const QImage image(path);
+        QCOMPARE(image.size(), QSize(1080, 675));
+        if (lossless) {
+            const Run png = Cli({"render", Pattern("mixed.tmb"), "-o", "-"});
+            QCOMPARE(image.convertToFormat(QImage::Format_RGB32),
+                     QImage::fromData(png.out).convertToFormat(QImage::Format_RGB32));
+        }
+    }
+
+    void renderRefusesAPictureItCannotWrite() {
+        const QString path = dir.filePath("x.gif");
+        const Run run = Cli({"render", Pattern("mixed.tmb"), "-o", path});
+        QCOMPARE(run.status, 2);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(run.err.left(run.err.indexOf('\n')),
+                 QByteArray("tambris-cli: render writes no .gif pictures here: name the picture "
+                            ".png, .jpg, .jpeg, .webp, .bmp, or give no extension for PNG"));
+    }
+
     // The window's text, after the file and, in a pattern file, the line.
     void errorsPrintTheUsersTextAndExitWithOne_data() {
         QTest::addColumn<QStringList>("arguments");
