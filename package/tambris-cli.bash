@@ -15,7 +15,7 @@ declare -gA _tambris_cli_files=(
     ['atlas FILE|TABLE']='tmb' ['atlas -o']='png' ['atlas --csv']='csv' ['atlas --merge']='csv'
     ['atlas --rules']='*'  # a file of rules, of any name
     ['convert IN']='tmb|rle' ['convert OUT']='tmb|rle'
-    ['census FILE']='tmb' ['census --csv']='csv' ['census --merge']='csv'
+    ['census FILE|TABLE']='tmb' ['census --csv']='csv' ['census --merge']='csv'
 )
 
 # Completes one value: a file of the table's kind, a file named like
@@ -122,6 +122,14 @@ _tambris_cli() {
     local i=2 argument=0
     while ((i < cword)); do
         local word=${words[i]}
+        # A long option shortened to a beginning of its own ("--ser").
+        if [[ $word == --?* && ! -v values[$word] && $word != *=* ]]; then
+            local -a longer=()
+            for option in "${options[@]}"; do
+                [[ $option == "$word"* ]] && longer+=("$option")
+            done
+            ((${#longer[@]} == 1)) && word=${longer[0]}
+        fi
         if [[ -n $word && -v values[$word] ]]; then
             local -a names=(${values[$word]})
             if [[ -v others[$word] ]] && ((i + 1 < cword)) && [[ ! ${words[i + 1]} =~ ^-?[0-9]+$ ]]; then

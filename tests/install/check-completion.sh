@@ -67,6 +67,11 @@ expect_some 'render a.tmb ' -o --help
 expect 'census --csv ' 'e.csv sub'
 expect 'census --save ' 'sub'
 expect 'census --rules 3 3 ' ''
+# Options as getopt_long takes them: shortened, and with the value attached.
+expect 'analyse a.tmb --ser ' 'e.csv sub'
+expect 'step a.tmb -n5 -o ' 'a.tmb b.rle sub'
+expect 'step a.tmb -n5 ' '--help --rule --to -n -o'
+expect 'census ' 'a.tmb sub'
 
 # Where the tool has the converter between its files and Golly's.
 if "$cli" convert --help >/dev/null 2>&1; then
