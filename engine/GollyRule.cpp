@@ -89,8 +89,14 @@ RuleTable ParseGollyRule(std::string_view text) {
                    [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
     if (const auto colon = text.find(':'); colon != std::string_view::npos)
         Refuse(text, "the bounded grid \"" + std::string(text.substr(colon)) +
-                         "\" cannot be expressed: the Tambris field is 60 x 135 and its "
-                         "border cells always die");
+                         "\" is not read, nor is any: even the Tambris field's own 60 x 135 "
+                         "hexagons, whose border cells always die, make no rectangle of Golly's");
+    // "B2/S34 H", as the H is sometimes set apart.
+    if (lower.size() > 1 && lower.back() == 'h') {
+        std::size_t blanks = lower.size() - 1;
+        while (blanks > 0 && blank(static_cast<unsigned char>(lower[blanks - 1]))) --blanks;
+        lower.erase(blanks, lower.size() - 1 - blanks);
+    }
     const std::size_t h = lower.find('h');
     if (h == std::string::npos)
         Refuse(text, "not a hexagonal rule: only rules ending in H can be expressed");
@@ -112,18 +118,27 @@ RuleTable ParseGollyRule(std::string_view text) {
         first = body.substr(slash + 1);
         second = body.substr(0, slash);
     } else {
-        // "B../S..", "S../B..", with or without the slash.
+        // "B../S..", "S../B..", with or without the slash; beside the slash
+        // one part may go without its letter, "B2/34H" and "2/S34H".
         std::size_t split = slash;
         if (split == std::string::npos && !body.empty())
             split = body.find(body.front() == 'b' ? 's' : 'b', 1);
         if (split == std::string::npos) Refuse(text, "expected the parts B... and S...");
-        first = body.substr(0, split);
-        second = body.substr(split + (split == slash ? 1 : 0));
-        if (!first.empty() && first.front() == 's') std::swap(first, second);
-        if (first.empty() || first.front() != 'b' || second.empty() || second.front() != 's')
+        std::string_view parts[2] = {body.substr(0, split),
+                                     body.substr(split + (split == slash ? 1 : 0))};
+        char letters[2] = {};
+        for (int i = 0; i < 2; ++i)
+            if (!parts[i].empty() && (parts[i].front() == 'b' || parts[i].front() == 's')) {
+                letters[i] = parts[i].front();
+                parts[i].remove_prefix(1);
+            }
+        const auto other = [](char letter) { return letter == 'b' ? 's' : 'b'; };
+        if (split == slash && !letters[0] && letters[1]) letters[0] = other(letters[1]);
+        if (split == slash && letters[0] && !letters[1]) letters[1] = other(letters[0]);
+        if (!letters[0] || letters[1] != other(letters[0]))
             Refuse(text, "expected the parts B... and S...");
-        first.remove_prefix(1);
-        second.remove_prefix(1);
+        first = parts[letters[0] == 'b' ? 0 : 1];
+        second = parts[letters[0] == 'b' ? 1 : 0];
     }
     const std::bitset<10> births = ReadCounts(text, first, "birth");
     const std::bitset<10> survivals = ReadCounts(text, second, "survival");

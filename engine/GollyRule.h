@@ -25,10 +25,11 @@ bool BirthOnZero(const RuleTable& rule);
 bool BirthOnZero(const RuleValues& rule);
 
 // Reads "B{counts}/S{counts}H" as Golly does: in either case, with the parts
-// swapped or without the slash ("B2S34H"), and in the old form "S/B"
-// ("34/2H"). Throws FileError saying what is wrong: a count above 6, a count
-// given twice, no H at the end, text after the H, a bounded grid, anything
-// that is not such a rule.
+// swapped or without the slash ("B2S34H"), one letter left out beside the
+// slash ("B2/34H", "2/S34H"), blanks before the H ("B2/S34 H"), and in the
+// old form "S/B" ("34/2H"). Throws FileError quoting the rule and saying
+// what is wrong: a count above 6, a count given twice, no H at the end, text
+// after the H, a bounded grid, anything that is not such a rule.
 RuleTable ParseGollyRule(std::string_view text);
 
 // The same, for a rule that the three values can say; an empty part gives

@@ -19,6 +19,8 @@ namespace {
 constexpr std::size_t MaxLineLength = 70;
 constexpr std::size_t MaxHeaderLength = 4096;
 constexpr int EndOfText = -1;
+// UTF-8's byte-order mark, which some editors put first.
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 // Counts at or above this are refused outright; smaller ones that still
 // reach beyond the field are refused as such.
 constexpr std::int64_t TooLargeCount = std::int64_t{1} << 31;
@@ -149,6 +151,28 @@ struct LineCursor {
         digits = start.substr(0, start.size() - rest.size());
         return negative ? -value : value;
     }
+    // The rule after "rule =": up to a blank, or a comma that ends the line or
+    // comes before a blank (one inside, ":P60,135", is the rule's); an H set
+    // apart by blanks ("B2/S34 H") is the rule's too.
+    std::string_view RuleWord() {
+        SkipBlanks();
+        const std::string_view start = rest;
+        std::size_t length = 0;
+        const auto ends = [&](std::size_t at) {
+            return at >= rest.size() || rest[at] == ' ' || rest[at] == '\t' ||
+                   (rest[at] == ',' &&
+                    (at + 1 == rest.size() || rest[at + 1] == ' ' || rest[at + 1] == '\t'));
+        };
+        while (!ends(length)) ++length;
+        std::size_t h = length;
+        while (h < rest.size() && (rest[h] == ' ' || rest[h] == '\t')) ++h;
+        if (h > length && h < rest.size() && (rest[h] == 'H' || rest[h] == 'h') && ends(h + 1) &&
+            length > 0 && rest[length - 1] != 'H' && rest[length - 1] != 'h')
+            length = h + 1;
+        rest.remove_prefix(length);
+        return start.substr(0, length);
+    }
+
     // The rest of the line up to a blank or a comma.
     std::string_view Word() {
         SkipBlanks();
@@ -180,27 +204,21 @@ Header ParseHeader(const std::string& line, std::int64_t lineNumber) {
     };
     LineCursor cursor{line};
     Header header;
+    // The size is read but, as by Golly, not held against the runs: they are
+    // the pattern, whatever the header says ("x = 500" over three cells, "x = -3").
     if (!cursor.Take('x') || !cursor.Take('=')) bad();
-    const auto width = cursor.Number(false);
-    const std::string widthText(cursor.digits);
+    const auto width = cursor.Number(true);
     if (!width || !cursor.Take(',') || !cursor.Take('y') || !cursor.Take('=')) bad();
-    const auto height = cursor.Number(false);
-    const std::string heightText(cursor.digits);
+    const auto height = cursor.Number(true);
     if (!height) bad();
     cursor.SkipBlanks();
     if (!cursor.rest.empty()) {
         if (!cursor.Take(',') || !cursor.TakeWord("rule") || !cursor.Take('=')) bad();
         // What follows the rule on the line is no part of it, as Golly reads it.
-        header.rule = std::string(cursor.Word());
+        header.rule = std::string(cursor.RuleWord());
     }
     header.width = *width;
     header.height = *height;
-    if (header.width > GollyFieldWidth || header.height > GollyFieldHeight)
-        RleText::FailAt(lineNumber, "the pattern is " + widthText + " x " + heightText +
-                                        " cells, more than the field can hold (" +
-                                        std::to_string(GollyFieldWidth) + " x " +
-                                        std::to_string(GollyFieldHeight) +
-                                        " in Golly's coordinates)");
     return header;
 }
 
@@ -481,6 +499,13 @@ std::string FormatRle(const TCellField& field, const RuleTable& rule) {
 
 RlePattern ReadRle(ByteSource& source, const RleReadOptions& options) {
     RleText text(source);
+    if (text.Peek() == static_cast<unsigned char>(ByteOrderMark[0])) {
+        for (const char mark : ByteOrderMark) {
+            if (text.Peek() != static_cast<unsigned char>(mark))
+                text.Fail("not an RLE file: it holds the byte " + ByteText(text.Peek()));
+            text.Advance();
+        }
+    }
     std::optional<GollyCell> position;
     std::optional<RuleValues> recorded;
     std::string headerLine;
@@ -522,7 +547,11 @@ RlePattern ReadRle(ByteSource& source, const RleReadOptions& options) {
         throw MissingRuleError(
             "the pattern names no rule, so it is Golly's default B3/S23 on square cells");
     } else {
-        pattern.rule = ParseGollyRule(*header.rule);
+        try {
+            pattern.rule = ParseGollyRule(*header.rule);
+        } catch (const FileError& error) {
+            RleText::FailAt(headerLineNumber, error.what());
+        }
         // The values written beside the rule, unless the rule has been changed since.
         pattern.values = recorded && MakeRuleTable(*recorded) == pattern.rule
                              ? recorded
@@ -543,6 +572,7 @@ RlePattern ReadRle(ByteSource& source, const RleReadOptions& options) {
 }
 
 bool LooksLikeRle(std::string_view start) {
+    if (start.starts_with(ByteOrderMark)) start.remove_prefix(ByteOrderMark.size());
     const auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
     while (!start.empty() && blank(start.front())) start.remove_prefix(1);
     if (start.empty()) return false;

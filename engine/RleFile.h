@@ -64,8 +64,10 @@ inline constexpr const char* RleRuleValuesComment = "#C Tambris rule values: ";
 std::string FormatRle(const TCellField& field, const RuleValues& rule);
 std::string FormatRle(const TCellField& field, const RuleTable& rule);
 
-// Reads a pattern as Golly does: "#" lines, the header in any spacing (what
-// follows the rule on its line is ignored), run counts, line breaks (LF,
+// Reads a pattern as Golly does: a UTF-8 byte-order mark first, "#" lines,
+// the header in any spacing (its size is not held against the runs, which
+// are the pattern; what follows the rule on its line is ignored), run counts,
+// line breaks (LF,
 // CR LF or CR) anywhere, "b" or "." for dead cells and "o", "A" or a lone
 // "p".."y" for live ones, the end at "!" or at the end of the text.
 // Throws FileError for a malformed or binary text, a multi-state cell
@@ -75,7 +77,8 @@ std::string FormatRle(const TCellField& field, const RuleTable& rule);
 RlePattern ReadRle(ByteSource& source, const RleReadOptions& options = {});
 
 // Whether a file that begins with `start` is RLE rather than a pattern file:
-// its first text after blanks is a "#" line or the header "x =". A pattern
+// its first text after a byte-order mark and blanks is a "#" line or the
+// header "x =". A pattern
 // file begins with a number, even one written "x1F". Any length.
 bool LooksLikeRle(std::string_view start);
 RlePattern ParseRle(std::string_view text, const RleReadOptions& options = {});

@@ -7,15 +7,15 @@
 # option or an argument's name in the command's usage line. For a switch
 # (an option without a value), the kind of the arguments while it is given.
 declare -gA _tambris_cli_files=(
-    ['step FILE']='tmb' ['step -o']='tmb'
-    ['random -o']='tmb'
-    ['render FILE']='tmb' ['render -o']='png'
+    ['step FILE']='tmb' ['step -o']='tmb|rle'
+    ['random -o']='tmb|rle'
+    ['render FILE']='tmb' ['render -o']='png|jpg|jpeg|webp|bmp'
     ['animate FILE']='tmb' ['animate -o']='gif'
     ['analyse FILE']='tmb' ['analyse --series']='csv' ['analyse --plot']='png'
     ['atlas FILE|TABLE']='tmb' ['atlas -o']='png' ['atlas --csv']='csv' ['atlas --merge']='csv'
     ['atlas --rules']='*'  # a file of rules, of any name
     ['convert IN']='tmb|rle' ['convert OUT']='tmb|rle'
-    ['census FILE']='tmb' ['census --csv']='csv' ['census --merge']='csv'
+    ['census FILE|TABLE']='tmb' ['census --csv']='csv' ['census --merge']='csv'
 )
 
 # Completes one value: a file of the table's kind, a file named like
@@ -122,6 +122,14 @@ _tambris_cli() {
     local i=2 argument=0
     while ((i < cword)); do
         local word=${words[i]}
+        # A long option shortened to a beginning of its own ("--ser").
+        if [[ $word == --?* && ! -v values[$word] && $word != *=* ]]; then
+            local -a longer=()
+            for option in "${options[@]}"; do
+                [[ $option == "$word"* ]] && longer+=("$option")
+            done
+            ((${#longer[@]} == 1)) && word=${longer[0]}
+        fi
         if [[ -n $word && -v values[$word] ]]; then
             local -a names=(${values[$word]})
             if [[ -v others[$word] ]] && ((i + 1 < cword)) && [[ ! ${words[i + 1]} =~ ^-?[0-9]+$ ]]; then

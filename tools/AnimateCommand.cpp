@@ -40,8 +40,9 @@ int Animate(const ParsedCommand& cmd) {
     animation.scale = ScaleOption(cmd);
     animation.frames = span / every + 1;
     if (animation.frames > MaxFrames)
-        throw UsageError{"too many frames: " + std::to_string(animation.frames) + " (at most " +
-                             std::to_string(MaxFrames) + "; raise --every)",
+        throw UsageError{"too many frames: " + std::to_string(animation.frames) +
+                             " (N div S + 1, at most " + std::to_string(MaxFrames) +
+                             "; raise --every)",
                          CommandUsage(*cmd.command)};
     // The window's timer interval, in the whole hundredths a GIF delay holds.
     animation.delay = int(1000 / rate / 10);
@@ -72,9 +73,11 @@ CommandSpec AnimateCommand() {
             "Draw generations of a field as the window shows them, an animated GIF that loops.",
             {{"--nth", "K", "take the K-th random field (rules 3 3 2) instead of FILE"},
              {"-o", "OUT.gif", "the animation file to write, - for standard output", 1, true},
-             {"-n", "N", "generations to show after the first, 0 to 10^6 (default 100)"},
+             {"-n", "N",
+              "generations to show after the first, 0 to 10^6 (default 100), in N div S + 1 "
+              "frames, at most 10^5: N up to 99999 S"},
              {"--from", "G0", "first generation shown, 0 to 10^18 (default 0)"},
-             {"--every", "S", "generations from one frame to the next (default 1)"},
+             {"--every", "S", "generations from one frame to the next, 1 to 10^6 (default 1)"},
              {"--rate", "R",
               "frames per second, 1 to 100 (default 10); each frame lasts 1000 div R ms, "
               "cut to whole hundredths: 10 -> 0.10 s, 3 -> 0.33 s, 50 -> 0.02 s"},

@@ -196,7 +196,7 @@ SoupList FileSoups(const ParsedCommand& cmd, Census& census) {
 // The soups that are random fields: --nth K on, --soups N of them, those of
 // this shard.
 SoupList RandomSoups(const ParsedCommand& cmd, Census& census) {
-    census.soups = cmd.Number("--soups", DefaultSoups, 0, MaxRandomField);
+    census.soups = cmd.Number("--soups", DefaultSoups, 1, MaxRandomField);
     const std::uint64_t most = MaxRandomField - (census.soups ? census.soups - 1 : 0);
     census.first = cmd.Number("--nth", 1, 1, most);
     SoupList soups;

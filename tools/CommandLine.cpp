@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <sstream>
 
 namespace cli {
@@ -64,8 +65,11 @@ std::string ToolUsage() {
         out << "  " << command.name << std::string(width + 2 - command.name.size(), ' ')
             << command.summary << "\n";
     out << "\nOptions:\n  --help\tshow this help\n  --version\tshow the version\n"
-           "Options take their values as \"--opt value\" or \"--opt=value\"; \"--\" ends the\n"
-           "options, so that every later word is a file.\n"
+           "Options take their values as \"--opt value\", \"--opt=value\" or \"-n5\"; a long\n"
+           "option may be shortened to any beginning no other shares (\"--js\" for\n"
+           "\"--json\"). An option given again counts as last given, except a file to\n"
+           "write given under two names. \"--\" ends the options, so that every later\n"
+           "word is a file.\n"
            "\nFiles:\n"
            "A pattern read from - is standard input; FIFOs, \"<(...)\" and /dev/stdin are read\n"
            "as streams too, of at most 64 MiB. An output written to - is standard output;\n"
@@ -199,16 +203,48 @@ Shards ParsedCommand::Shard(const std::string& name) const {
     return *shards;
 }
 
+namespace {
+
+// The long option that `word` names: itself, or the one long option it begins
+// as getopt_long takes "--js" for "--json". Empty when none; throws when
+// several begin so.
+std::string LongOption(const std::string& word, const std::vector<std::string>& names,
+                       const std::function<UsageError(const std::string&)>& usageError) {
+    if (std::find(names.begin(), names.end(), word) != names.end()) return word;
+    std::vector<std::string> candidates;
+    if (word.size() > 2)
+        for (const std::string& name : names)
+            if (name.starts_with("--") && name.starts_with(word) &&
+                std::find(candidates.begin(), candidates.end(), name) == candidates.end())
+                candidates.push_back(name);
+    if (candidates.size() > 1) {
+        std::string list;
+        for (const std::string& name : candidates) list += " '" + name + "'";
+        throw usageError("option '" + word + "' is ambiguous; possibilities:" + list);
+    }
+    return candidates.empty() ? "" : candidates.front();
+}
+
+// Whether a repeated option names a file to write: two such names would
+// leave one of the files silently unwritten.
+bool NamesOutput(const OptionSpec& option) {
+    return option.valueName.starts_with("OUT") || option.valueName == "DIR";
+}
+
+}  // namespace
+
 ParsedCommand ParseCommandLine(const std::vector<std::string>& args) {
     ParsedCommand parsed;
-    if (args.empty()) throw UsageError{"no command given", ToolUsage()};
-    if (args[0] == "--help" || args[0] == "-h") {
-        parsed.help = true;
-        return parsed;
-    }
-    if (args[0] == "--version") {
-        parsed.version = true;
-        return parsed;
+    const auto toolError = [](const std::string& message) {
+        return UsageError{message, ToolUsage()};
+    };
+    if (args.empty()) throw toolError("no command given");
+    if (args[0] == "-h" || (args[0].starts_with("--") && args[0].find('=') == std::string::npos)) {
+        const std::string name =
+            args[0] == "-h" ? "--help" : LongOption(args[0], {"--help", "--version"}, toolError);
+        if (name == "--help") parsed.help = true;
+        if (name == "--version") parsed.version = true;
+        if (!name.empty()) return parsed;
     }
     std::vector<std::string> commandNames;
     for (const CommandSpec& command : Commands()) {
@@ -216,13 +252,18 @@ ParsedCommand ParseCommandLine(const std::vector<std::string>& args) {
         commandNames.push_back(command.name);
     }
     if (!parsed.command)
-        throw UsageError{"unknown command '" + args[0] + "'" + Suggestion(args[0], commandNames),
-                         ToolUsage()};
+        throw toolError(
+            args[0].starts_with('-')
+                ? "unknown option '" + args[0] + "'" + Suggestion(args[0], {"--help", "--version"})
+                : "unknown command '" + args[0] + "'" + Suggestion(args[0], commandNames));
 
     const CommandSpec& command = *parsed.command;
-    const auto usageError = [&](const std::string& message) {
-        return UsageError{message, CommandUsage(command)};
-    };
+    const std::function<UsageError(const std::string&)> usageError =
+        [&](const std::string& message) {
+            return UsageError{message, CommandUsage(command)};
+        };
+    std::vector<std::string> optionNames{"--help"};
+    for (const OptionSpec& option : command.options) optionNames.push_back(option.name);
     bool onlyArguments = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         std::string arg = args[i];
@@ -230,23 +271,33 @@ ParsedCommand ParseCommandLine(const std::vector<std::string>& args) {
             onlyArguments = true;
             continue;
         }
-        if (!onlyArguments && (arg == "--help" || arg == "-h")) {
-            parsed.help = true;
-            return parsed;
-        }
         if (!onlyArguments && arg.size() > 1 && arg[0] == '-') {
-            std::optional<std::string> attached;  // "--opt=value"
-            if (const auto equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
-                attached = arg.substr(equals + 1);
-                arg.resize(equals);
+            std::optional<std::string> attached;  // "--opt=value", "-n5"
+            if (arg.starts_with("--")) {
+                if (const auto equals = arg.find('='); equals != arg.npos) {
+                    attached = arg.substr(equals + 1);
+                    arg.resize(equals);
+                }
+                if (const std::string name = LongOption(arg, optionNames, usageError);
+                    !name.empty())
+                    arg = name;
+            } else if (arg.size() > 2 && arg != "-h") {
+                const std::string name = arg.substr(0, 2);
+                for (const OptionSpec& option : command.options)
+                    if (option.name == name && !option.valueName.empty()) {
+                        attached = arg.substr(2);
+                        arg = name;
+                        break;
+                    }
             }
-            if (attached && arg == "--help") throw usageError("option --help takes no value");
+            if (arg == "--help" || arg == "-h") {
+                if (attached) throw usageError("option --help takes no value");
+                parsed.help = true;
+                return parsed;
+            }
             std::vector<const OptionSpec*> forms;
-            std::vector<std::string> optionNames{"--help"};
-            for (const OptionSpec& option : command.options) {
+            for (const OptionSpec& option : command.options)
                 if (option.name == arg) forms.push_back(&option);
-                optionNames.push_back(option.name);
-            }
             const OptionSpec* known = forms.empty() ? nullptr : forms.front();
             if (forms.size() > 1 && (attached || i + 1 < args.size())) {
                 const bool number = IsWholeNumber(attached ? *attached : args[i + 1]);
@@ -258,13 +309,13 @@ ParsedCommand ParseCommandLine(const std::vector<std::string>& args) {
             }
             if (!known)
                 throw usageError("unknown option '" + arg + "'" + Suggestion(arg, optionNames));
-            if (parsed.options.count(arg)) throw usageError("option " + arg + " given twice");
             if (known->valueName.empty()) {  // a switch
                 if (attached) throw usageError("option " + arg + " takes no value");
                 parsed.options[arg] = "";
                 continue;
             }
-            std::vector<std::string>& values = parsed.values[arg];
+            // Given again, the last one counts, as in GNU tools.
+            std::vector<std::string> values;
             if (attached) values.push_back(*attached);
             const std::size_t more = static_cast<std::size_t>(known->arity) - values.size();
             if (i + more >= args.size())
@@ -272,8 +323,14 @@ ParsedCommand ParseCommandLine(const std::vector<std::string>& args) {
                                  (known->arity == 1 ? "a value" : known->valueName));
             values.insert(values.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                           args.begin() + static_cast<std::ptrdiff_t>(i + more) + 1);
-            parsed.options[arg] = values.front();
             i += more;
+            if (const auto earlier = parsed.values.find(arg);
+                earlier != parsed.values.end() && NamesOutput(*known) && earlier->second != values)
+                throw usageError("option " + arg + " given twice, as '" + earlier->second.front() +
+                                 "' and '" + values.front() + "': one " +
+                                 (known->valueName == "DIR" ? "folder" : "file") + " to write");
+            parsed.values[arg] = values;
+            parsed.options[arg] = values.front();
             continue;
         }
         if (parsed.arguments.size() >= command.positional.size() &&
@@ -288,6 +345,14 @@ ParsedCommand ParseCommandLine(const std::vector<std::string>& args) {
         if (option.required && !parsed.options.count(option.name))
             throw usageError("missing " + OptionText(option));
     return parsed;
+}
+
+std::string UsageErrorText(const UsageError& error) {
+    std::string name;
+    for (const CommandSpec& command : Commands())
+        if (error.usage == CommandUsage(command)) name = command.name + " ";
+    return "tambris-cli: " + error.message + "\n" + error.usage.substr(0, error.usage.find('\n')) +
+           "\nTry 'tambris-cli " + name + "--help' for more.\n";
 }
 
 }  // namespace cli

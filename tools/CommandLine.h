@@ -76,10 +76,10 @@ std::string ToolUsage();
 std::string CommandUsage(const CommandSpec& command);
 std::string VersionText();  // "tambris-cli 1.0\n", the project's version
 
-// A bad command line: the message, then the usage, then exit status 2.
+// A bad command line: the message, then the usage line, then exit status 2.
 struct UsageError {
     std::string message;
-    std::string usage;
+    std::string usage;  // the whole usage of the command (CommandUsage) or the tool
 };
 
 struct ParsedCommand {
@@ -98,9 +98,15 @@ struct ParsedCommand {
     Shards Shard(const std::string& name) const;
 };
 
-// Options as "--opt value" or "--opt=value"; "--" ends the options, so that
-// every later word is an argument. Throws UsageError, suggesting the nearest
-// command or option for a misspelt one.
+// Options as "--opt value", "--opt=value" or "-n5", a long one also as any
+// beginning that no other shares ("--js" for "--json"); "--" ends the options,
+// so that every later word is an argument. An option given again replaces its
+// values, except a file to write given under two names. Throws UsageError,
+// suggesting the nearest command or option for a misspelt one.
 ParsedCommand ParseCommandLine(const std::vector<std::string>& args);
+
+// What a usage error prints: "tambris-cli: MESSAGE", the usage line, and
+// where the whole help is.
+std::string UsageErrorText(const UsageError& error);
 
 }  // namespace cli

@@ -15,21 +15,7 @@
 namespace cli {
 namespace {
 
-enum class Format { Unknown, Tmb, Rle };
-
-Format FormatOfName(std::string name) {
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    if (name == "tmb") return Format::Tmb;
-    if (name == "rle") return Format::Rle;
-    return Format::Unknown;
-}
-
-Format FormatOfPath(const std::string& path) {
-    if (path == "-") return Format::Unknown;
-    const std::string extension = FsPath(path).extension().string();
-    return extension.empty() ? Format::Unknown : FormatOfName(extension.substr(1));
-}
+using Format = PatternFormat;
 
 Format Other(Format format) {
     return format == Format::Tmb ? Format::Rle : Format::Tmb;
@@ -77,17 +63,10 @@ int Convert(const ParsedCommand& cmd) {
         return UsageError{message, CommandUsage(*cmd.command)};
     };
 
-    Format to = FormatOfPath(out);
-    if (const auto given = cmd.Option("--to")) {
-        const Format named = FormatOfName(*given);
-        if (named == Format::Unknown) throw usage("--to takes rle or tmb, not '" + *given + "'");
-        if (to != Format::Unknown && to != named)
-            throw usage(out + " is not a ." + *given + " file");
-        to = named;
-    }
-    if (to == Format::Unknown && FormatOfPath(in) != Format::Unknown) to = Other(FormatOfPath(in));
-    if (to == Format::Unknown)
-        throw usage("cannot tell which way to convert: name .tmb and .rle files or give --to");
+    std::optional<Format> to = GivenFormat(cmd, out);
+    if (!to) to = FormatOfPath(out);
+    if (!to && FormatOfPath(in)) to = Other(*FormatOfPath(in));
+    if (!to) throw usage("cannot tell which way to convert: name .tmb and .rle files or give --to");
     if (FormatOfPath(in) == to)
         throw usage("both files are ." + std::string(to == Format::Rle ? "rle" : "tmb") +
                     ": convert turns .tmb into .rle and back");

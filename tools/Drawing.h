@@ -107,10 +107,14 @@ struct Animation {
 };
 
 // The functions of the module; each returns the bytes of a PNG file but the
-// animation, a looping GIF, which goes to its `write`.
+// animation, a looping GIF, which goes to its `write`, and the field's picture,
+// in the format asked for.
 struct Drawing {
-    // The window's 1080 x 675 picture of the field.
-    std::string (*fieldPicture)(const life::TCellField& field);
+    // The window's 1080 x 675 picture of the field, in one of pictureFormats.
+    std::string (*fieldPicture)(const life::TCellField& field, const std::string& format);
+    // The formats fieldPicture writes here, as Qt's image writers name them
+    // ("png", "jpeg", "webp", "bmp"): those of the four whose writer Qt has.
+    std::vector<std::string> (*pictureFormats)();
     // A chart of the population over the generations, the cycle marked.
     std::string (*populationPlot)(const PopulationPlot& plot);
     // The sheet, each tile the field's picture scaled smoothly to a quarter.

@@ -1,9 +1,11 @@
-// The drawing module: pictures and charts rendered off screen into PNG bytes.
+// The drawing module: pictures and charts rendered off screen into PNG bytes
+// (the field's picture also into JPEG, WebP or BMP).
 #include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
 #include <QChart>
 #include <QChartView>
+#include <QImageWriter>
 #include <QLineSeries>
 #include <QPainter>
 #include <QThread>
@@ -44,10 +46,27 @@ std::string PngBytes(const QImage& image, int quality = -1) {
     return png.toStdString();
 }
 
-std::string FieldPicture(const life::TCellField& field) {
+std::vector<std::string> PictureFormats() {
+    const QList<QByteArray> writers = QImageWriter::supportedImageFormats();
+    std::vector<std::string> formats;
+    for (const char* format : {"png", "jpeg", "webp", "bmp"})
+        if (writers.contains(format)) formats.emplace_back(format);
+    return formats;
+}
+
+std::string FieldPicture(const life::TCellField& field, const std::string& format) {
     const auto app = OffscreenApplication<QGuiApplication>();
     const fieldpicture::LiveCellPainter painter(fieldpicture::MakeEmptyGrid());
-    return PngBytes(painter.MakeFieldPicture(field));
+    const QImage picture = painter.MakeFieldPicture(field);
+    if (format == "png") return PngBytes(picture);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    // WebP at 100 is lossless; JPEG at 90 keeps the cells' edges clean.
+    const int quality = format == "webp" ? 100 : format == "jpeg" ? 90 : -1;
+    if (!picture.save(&buffer, format.c_str(), quality))
+        throw std::runtime_error("cannot encode the picture as " + format);
+    return bytes.toStdString();
 }
 
 constexpr int PlotWidth = 1000, PlotHeight = 560;
@@ -156,7 +175,7 @@ void Animated(const Animation& animation) {
     GifAnimation(animation, threads);
 }
 
-const Drawing TheDrawing = {FieldPicture, PopulationChart, Sheet, Animated};
+const Drawing TheDrawing = {FieldPicture, PictureFormats, PopulationChart, Sheet, Animated};
 
 }  // namespace
 }  // namespace cli

@@ -170,11 +170,39 @@ void WritePattern(const life::TCellField& field, const std::optional<std::string
 }
 
 bool NamesRle(const std::string& name) {
-    if (name == StandardStreamName) return false;
-    std::string extension = FsPath(name).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
+    return FormatOfPath(name) == PatternFormat::Rle;
+}
+
+std::optional<PatternFormat> FormatOfName(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    return extension == ".rle";
+    if (name == "tmb") return PatternFormat::Tmb;
+    if (name == "rle") return PatternFormat::Rle;
+    return std::nullopt;
+}
+
+std::optional<PatternFormat> FormatOfPath(const std::string& path) {
+    if (path == StandardStreamName) return std::nullopt;
+    const std::string extension = FsPath(path).extension().string();
+    return extension.empty() ? std::nullopt : FormatOfName(extension.substr(1));
+}
+
+OptionSpec ToOption() {
+    return {"--to", "rle|tmb",
+            "the format to write, over what the output's name says: Golly's RLE or a pattern "
+            "file, which holds only a rule that three rule values can say"};
+}
+
+std::optional<PatternFormat> GivenFormat(const ParsedCommand& cmd,
+                                         const std::optional<std::string>& out) {
+    const auto given = cmd.Option("--to");
+    if (!given) return std::nullopt;
+    const auto format = FormatOfName(*given);
+    if (!format)
+        throw UsageError{"--to takes rle or tmb, not '" + *given + "'", CommandUsage(*cmd.command)};
+    if (out && FormatOfPath(*out) && FormatOfPath(*out) != format)
+        throw UsageError{*out + " is not a ." + *given + " file", CommandUsage(*cmd.command)};
+    return format;
 }
 
 std::string RleText(const life::TCellField& field, const life::RuleTable& rule,
@@ -198,25 +226,36 @@ bool IsNullDevice(const std::string& name) {
 #endif
 }
 
+// Where a pattern under this rule goes: RLE or a pattern file.
+PatternFormat WrittenFormat(const std::optional<life::RuleValues>& values,
+                            const std::optional<std::string>& out,
+                            std::optional<PatternFormat> format) {
+    if (format) return *format;
+    if (out && *out != StandardStreamName)
+        return NamesRle(*out) ? PatternFormat::Rle : PatternFormat::Tmb;
+    return values ? PatternFormat::Tmb : PatternFormat::Rle;
+}
+
 }  // namespace
 
 void CheckPatternOutput(const life::RuleTable& rule, const std::optional<life::RuleValues>& values,
-                        const std::optional<std::string>& out) {
-    if (values || !out || *out == StandardStreamName || NamesRle(*out)) return;
-    if (IsNullDevice(*out)) return;  // it keeps nothing, of any format
+                        const std::optional<std::string>& out,
+                        std::optional<PatternFormat> format) {
+    if (values || WrittenFormat(values, out, format) == PatternFormat::Rle) return;
+    if (out && IsNullDevice(*out)) return;  // it keeps nothing, of any format
     life::FileError error("the rule " + life::FormatGollyRule(rule) +
                           " cannot be written in a .tmb file, whose three rule values say one "
-                          "birth count and one range of survival counts; name the output *.rle");
-    error.file = *out;
+                          "birth count and one range of survival counts; " +
+                          (format ? "give --to rle" : "name the output *.rle"));
+    error.file = OutputName(out.value_or(StandardStreamName));
     throw error;
 }
 
 void WritePattern(const life::TCellField& field, const life::RuleTable& rule,
                   const std::optional<life::RuleValues>& values,
-                  const std::optional<std::string>& out) {
-    CheckPatternOutput(rule, values, out);
-    const bool rle = out && *out != StandardStreamName ? NamesRle(*out) : !values;
-    if (rle) {
+                  const std::optional<std::string>& out, std::optional<PatternFormat> format) {
+    CheckPatternOutput(rule, values, out, format);
+    if (WrittenFormat(values, out, format) == PatternFormat::Rle) {
         WriteOutput(out, RleText(field, rule, values));
         return;
     }

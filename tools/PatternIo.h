@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "CommandLine.h"
 #include "Life.h"
 
 namespace cli {
@@ -81,20 +82,40 @@ bool NamesRle(const std::string& name);
 std::string RleText(const life::TCellField& field, const life::RuleTable& rule,
                     const std::optional<life::RuleValues>& values);
 
+// The two ways a pattern is written: Golly's RLE, or a pattern file (.tmb).
+enum class PatternFormat { Rle, Tmb };
+
+// The format a name says: "rle" or "tmb" in any case, or a file name's
+// extension ".rle" or ".tmb"; none for other names and for "-".
+std::optional<PatternFormat> FormatOfName(std::string name);
+std::optional<PatternFormat> FormatOfPath(const std::string& path);
+
+// The option --to rle|tmb of the commands that write a pattern.
+OptionSpec ToOption();
+
+// The format --to names, or none without it. Throws UsageError for another
+// word and for an output `out` whose extension names the other format.
+std::optional<PatternFormat> GivenFormat(const ParsedCommand& cmd,
+                                         const std::optional<std::string>& out);
+
 // Throws the life::FileError that writing a pattern under this rule to `out`
-// would end with: a pattern file's three values cannot say the rule and the
-// name does not ask for RLE (standard output takes RLE then).
+// would end with: a pattern file's three values cannot say the rule and
+// neither `format` nor the name asks for RLE (standard output takes RLE then,
+// unless `format` asks for a pattern file).
 void CheckPatternOutput(const life::RuleTable& rule, const std::optional<life::RuleValues>& values,
-                        const std::optional<std::string>& out);
+                        const std::optional<std::string>& out,
+                        std::optional<PatternFormat> format = std::nullopt);
 
 // The field under its rule to the file `out` or, without it or for "-", to
-// standard output: RLE to a name ending in ".rle", and to standard output
-// for a rule that three values cannot say; otherwise a pattern file under
-// the values, which become the process-wide ones. Throws life::FileError, as
-// CheckPatternOutput for a rule that cannot go there.
+// standard output: in `format` where given, else RLE to a name ending in
+// ".rle", and to standard output for a rule that three values cannot say;
+// otherwise a pattern file under the values, which become the process-wide
+// ones. Throws life::FileError, as CheckPatternOutput for a rule that cannot
+// go there.
 void WritePattern(const life::TCellField& field, const life::RuleTable& rule,
                   const std::optional<life::RuleValues>& values,
-                  const std::optional<std::string>& out);
+                  const std::optional<std::string>& out,
+                  std::optional<PatternFormat> format = std::nullopt);
 
 // Makes `bytes` the whole content of the file `out`, through the engine's one
 // safe writer as every output does (life::ReplaceFileContents), or writes them

@@ -1,4 +1,4 @@
-// random [--nth K] [-o OUT]: the K-th random field made after start.
+// random [--nth K] [-o OUT] [--to rle|tmb]: the K-th random field made after start.
 #include "Commands.h"
 #include "FieldSource.h"
 #include "OutputChecks.h"
@@ -9,12 +9,13 @@ namespace {
 
 int Random(const ParsedCommand& cmd) {
     const std::uint64_t nth = cmd.Number("--nth", 1, 1, MaxRandomField);
-    CheckOutputs({}, {{cmd.Option("-o"), ""}});
+    const auto out = cmd.Option("-o");
+    const auto format = GivenFormat(cmd, out);
+    CheckOutputs({}, {{out, ""}});
     const life::TCellField field = NthRandomField(nth);
-    life::ContinueLifeMin = life::DefaultContinueLifeMin;
-    life::ContinueLifeMax = life::DefaultContinueLifeMax;
-    life::BornCount = life::DefaultBornCount;
-    WritePattern(field, cmd.Option("-o"));
+    const life::RuleValues values{life::DefaultContinueLifeMin, life::DefaultContinueLifeMax,
+                                  life::DefaultBornCount};
+    WritePattern(field, life::MakeRuleTable(values), values, out, format);
     return 0;
 }
 
@@ -25,7 +26,10 @@ CommandSpec RandomCommand() {
             {},
             "Write the K-th random field made after start, with the rules 3 3 2.",
             {{"--nth", "K", "which field, 1 to 2^30 (default 1)"},
-             {"-o", "OUT", "write the pattern to OUT instead of standard output"}},
+             {"-o", "OUT",
+              "write the pattern to OUT instead of standard output: RLE when OUT ends in .rle, "
+              "else a pattern file"},
+             ToOption()},
             Random};
 }
 

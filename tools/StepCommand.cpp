@@ -1,4 +1,4 @@
-// step FILE [-n N] [-o OUT] [--rule B.../S...H]: advance a pattern file.
+// step FILE [-n N] [-o OUT] [--to rle|tmb] [--rule B.../S...H]: advance a pattern file.
 #include <iostream>
 
 #include "Commands.h"
@@ -21,9 +21,10 @@ constexpr int Interrupted = 130;
 int Step(const ParsedCommand& cmd) {
     const std::uint64_t generations = cmd.Number("-n", 1, 0, MaxGenerations);
     const auto out = cmd.Option("-o");
+    const auto format = GivenFormat(cmd, out);
     CheckOutputs({cmd.arguments[0]}, {{out, ""}});  // the pattern may replace its own file
     LoadedPattern pattern = ReadPatternFile(cmd.arguments[0], GivenRule(cmd));
-    CheckPatternOutput(pattern.rule, pattern.values, out);
+    CheckPatternOutput(pattern.rule, pattern.values, out, format);
     life::TCellField& field = pattern.field;
     if (generations > 0) {
         life::RowBits bits;
@@ -39,7 +40,7 @@ int Step(const ParsedCommand& cmd) {
         }
         life::UnpackRows(bits, field);
     }
-    WritePattern(field, pattern.rule, pattern.values, out);
+    WritePattern(field, pattern.rule, pattern.values, out, format);
     return 0;
 }
 
@@ -57,6 +58,7 @@ CommandSpec StepCommand() {
               "write the pattern to OUT instead of standard output: RLE when OUT ends in .rle, "
               "else a pattern file, which cannot hold a rule beyond the three rule values "
               "(standard output then takes RLE)"},
+             ToOption(),
              RuleOption()},
             Step};
 }

@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
         }
         return cmd.command->run(cmd);
     } catch (const cli::UsageError& error) {
-        std::cerr << "tambris-cli: " << error.message << "\n\n" << error.usage;
+        std::cerr << cli::UsageErrorText(error);
         return 2;
     } catch (const std::exception& error) {
         std::cerr << cli::ErrorMessage(error) << '\n';

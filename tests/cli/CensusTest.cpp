@@ -140,7 +140,8 @@ class CensusTest : public QObject {
     void usageErrors_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no soups") << QStringList{"census", "--soups", "0"} << "0 soups";
+        QTest::newRow("no soups") << QStringList{"census", "--soups", "0"}
+                                  << "'0' (expected 1 to 1073741824)";
         QTest::newRow("an empty shard")
             << QStringList{"census", "--soups", "2", "--shard", "2/3"} << "holds none";
         QTest::newRow("a bad shard") << QStringList{"census", "--shard", "3/3"} << "--shard";

@@ -159,6 +159,82 @@ class CliTest : public QObject {
         QCOMPARE(dashed.out, ReadAll(Pattern("pair.tmb")));
     }
 
+    // --to chooses, over the output's extension where it names none; the
+    // extension .rle or .tmb chooses without it.
+    void patternsGoWhereToOrTheNameSays_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("out");  // the file written, empty for standard output
+        QTest::addColumn<QByteArray>("start");
+        const QString pair = Pattern("pair.tmb");
+        const QByteArray rle = "#C A 60 x 135 Tambris field";
+        const QByteArray tmb = "3 3 2\r\n";
+        const QString b24 = dir.filePath("b24.rle");
+        WriteAll(b24, "x = 2, y = 1, rule = B24/S135H\n2o!\n");
+        const QString plain = dir.filePath("plain");
+        const QString named = dir.filePath("named.rle");
+        const QString tmbNamed = dir.filePath("named.tmb");
+        QTest::newRow("step --to rle") << QStringList{"step", pair, "--to", "rle"} << "" << rle;
+        QTest::newRow("step --to=RLE -o -")
+            << QStringList{"step", pair, "--to=RLE", "-o", "-"} << "" << rle;
+        QTest::newRow("step --to tmb") << QStringList{"step", pair, "--to", "tmb"} << "" << tmb;
+        QTest::newRow("step -o plain --to rle")
+            << QStringList{"step", pair, "-o", plain, "--to", "rle"} << plain << rle;
+        QTest::newRow("step -o x.rle") << QStringList{"step", pair, "-o", named} << named << rle;
+        QTest::newRow("step B24 -o x.rle") << QStringList{"step", b24, "-o", named} << named << rle;
+        QTest::newRow("step B24 --to rle")
+            << QStringList{"step", b24, "--to", "rle", "-n0"} << "" << rle;
+        QTest::newRow("random -o x.rle") << QStringList{"random", "-o", named} << named << rle;
+        QTest::newRow("random --to rle") << QStringList{"random", "--to", "rle"} << "" << rle;
+        QTest::newRow("random -o x.tmb")
+            << QStringList{"random", "-o", tmbNamed} << tmbNamed << tmb;
+    }
+    void patternsGoWhereToOrTheNameSays() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, out);
+        QFETCH(QByteArray, start);
+        QFile::remove(out);
+        const Run run = Cli(arguments);
+        QCOMPARE(run.status, 0);
+        const QByteArray written = out.isEmpty() ? run.out : ReadAll(out);
+        QVERIFY2(written.startsWith(start), written.left(60).constData());
+        if (start.startsWith('#'))
+            QVERIFY(written.contains(arguments.contains(Pattern("pair.tmb")) ||
+                                             arguments.front() == "random"
+                                         ? "rule = B2/S3H\n"
+                                         : "rule = B24/S135H\n"));
+    }
+
+    void aFormatThatCannotBeIsRefused_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        const QString pair = Pattern("pair.tmb");
+        const QString b24 = dir.filePath("b24.rle");
+        WriteAll(b24, "x = 2, y = 1, rule = B24/S135H\n2o!\n");
+        QTest::newRow("--to gif") << QStringList{"step", pair, "--to", "gif"} << 2
+                                  << "--to takes rle or tmb, not 'gif'";
+        QTest::newRow("--to against the name")
+            << QStringList{"step", pair, "--to", "rle", "-o", "x.tmb"} << 2
+            << "x.tmb is not a .rle file";
+        QTest::newRow("random --to against the name")
+            << QStringList{"random", "--to", "tmb", "-o", "x.RLE"} << 2
+            << "x.RLE is not a .tmb file";
+        QTest::newRow("B24 --to tmb")
+            << QStringList{"step", b24, "--to", "tmb"} << 1
+            << "standard output: the rule B24/S135H cannot be written in a .tmb file, whose three "
+               "rule values say one birth count and one range of survival counts; give --to rle";
+    }
+    void aFormatThatCannotBeIsRefused() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        const Run run = Cli(arguments);
+        QCOMPARE(run.status, status);
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(QString::fromUtf8(run.err).section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("tambris-cli: ") + message);
+    }
+
     void randomGivesTheFieldsAfterStart() {
         const Run first = Cli({QStringLiteral("random")});
         QCOMPARE(first.status, 0);
@@ -188,6 +264,46 @@ class CliTest : public QObject {
         const QImage background = fieldpicture::MakeBackground(life::TCellField{});
         QCOMPARE(image.convertToFormat(QImage::Format_RGB32),
                  fieldpicture::PaintLiveCellsByPolygon(background, field));
+    }
+
+    // The picture in the format its name says, the same pixels where the
+    // format keeps them all.
+    void renderWritesWhatTheExtensionSays_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::addColumn<bool>("lossless");
+        QTest::newRow("png") << "x.png" << QByteArray("\x89PNG") << true;
+        QTest::newRow("no extension") << "x" << QByteArray("\x89PNG") << true;
+        QTest::newRow("jpg") << "x.jpg" << QByteArray("\xff\xd8\xff") << false;
+        QTest::newRow("JPEG") << "x.JPEG" << QByteArray("\xff\xd8\xff") << false;
+        QTest::newRow("webp") << "x.webp" << QByteArray("RIFF") << true;
+        QTest::newRow("bmp") << "x.bmp" << QByteArray("BM") << true;
+    }
+    void renderWritesWhatTheExtensionSays() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, magic);
+        QFETCH(bool, lossless);
+        const QString path = dir.filePath(name);
+        const Run run = Cli({"render", Pattern("mixed.tmb"), "-o", path});
+        QCOMPARE(run.status, 0);
+        QVERIFY(ReadAll(path).startsWith(magic));
+        const QImage image(path);
+        QCOMPARE(image.size(), QSize(1080, 675));
+        if (lossless) {
+            const Run png = Cli({"render", Pattern("mixed.tmb"), "-o", "-"});
+            QCOMPARE(image.convertToFormat(QImage::Format_RGB32),
+                     QImage::fromData(png.out).convertToFormat(QImage::Format_RGB32));
+        }
+    }
+
+    void renderRefusesAPictureItCannotWrite() {
+        const QString path = dir.filePath("x.gif");
+        const Run run = Cli({"render", Pattern("mixed.tmb"), "-o", path});
+        QCOMPARE(run.status, 2);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(run.err.left(run.err.indexOf('\n')),
+                 QByteArray("tambris-cli: render writes no .gif pictures here: name the picture "
+                            ".png, .jpg, .jpeg, .webp, .bmp, or give no extension for PNG"));
     }
 
     // The window's text, after the file and, in a pattern file, the line.
@@ -248,7 +364,9 @@ class CliTest : public QObject {
         QTest::newRow("count not a number") << QStringList{"step", pair, "-n", "ten"};
         QTest::newRow("absurd count") << QStringList{"step", pair, "-n", "1000000000000000001"};
         QTest::newRow("huge count") << QStringList{"step", pair, "-n", "99999999999999999999999"};
-        QTest::newRow("option twice") << QStringList{"step", pair, "-n", "1", "-n", "2"};
+        QTest::newRow("output twice") << QStringList{"step", pair, "-o", "a.tmb", "-o", "b.tmb"};
+        QTest::newRow("ambiguous option") << QStringList{"census", "--ru", "3", "3", "2"};
+        QTest::newRow("unknown short option with a value") << QStringList{"step", pair, "-x5"};
         QTest::newRow("zeroth field") << QStringList{"random", "--nth", "0"};
         QTest::newRow("absurd field") << QStringList{"random", "--nth", "1073741825"};
         QTest::newRow("render without output") << QStringList{"render", pair};
@@ -263,6 +381,8 @@ class CliTest : public QObject {
         QVERIFY(run.out.isEmpty());
         QVERIFY(run.err.startsWith("tambris-cli: "));
         QVERIFY(run.err.contains("Usage: tambris-cli"));
+        QVERIFY(run.err.endsWith(" --help' for more.\n"));
+        QCOMPARE(run.err.count('\n'), 3);
     }
 
     void usageErrorsSayWhatIsWrong_data() {
@@ -281,6 +401,22 @@ class CliTest : public QObject {
             << QStringList{"analyse", pair, "--json=yes"} << "option --json takes no value";
         QTest::newRow("bad joined value")
             << QStringList{"step", pair, "-o", "x", "--help=3"} << "option --help takes no value";
+        QTest::newRow("ambiguous beginning")
+            << QStringList{"census", "--ru", "3", "3", "2"}
+            << "option '--ru' is ambiguous; possibilities: '--rules' '--rule'";
+        QTest::newRow("beginning of nothing")
+            << QStringList{"analyse", pair, "--jsonx"}
+            << "unknown option '--jsonx' (did you mean '--json'?)";
+        QTest::newRow("two outputs") << QStringList{"step", pair, "-o", "a.tmb", "-o", "b.tmb"}
+                                     << "option -o given twice, as 'a.tmb' and 'b.tmb': one file "
+                                        "to write";
+        QTest::newRow("two outputs, one shortened")
+            << QStringList{"analyse", pair, "--series", "a.csv", "--ser=b.csv"}
+            << "option --series given twice, as 'a.csv' and 'b.csv': one file to write";
+        QTest::newRow("unknown short option")
+            << QStringList{"step", pair, "-x5"} << "unknown option '-x5'";
+        QTest::newRow("tool option misspelt")
+            << QStringList{"--verison"} << "unknown option '--verison' (did you mean '--version'?)";
     }
     void usageErrorsSayWhatIsWrong() {
         QFETCH(QStringList, arguments);
@@ -291,13 +427,142 @@ class CliTest : public QObject {
                  QStringLiteral("tambris-cli: ") + message);
     }
 
+    // The error, the one usage line and where the rest is: not the whole help.
+    void usageErrorsPrintTheUsageLineAlone_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("err");
+        QTest::newRow("command") << QStringList{"step", "--fast"}
+                                 << QByteArray(
+                                        "tambris-cli: unknown option '--fast'\n"
+                                        "Usage: tambris-cli step FILE [-n N] [-o OUT] "
+                                        "[--to rle|tmb]\n"
+                                        "Try 'tambris-cli step --help' for more.\n");
+        QTest::newRow("output twice") << QStringList{"render", "-", "-o", "x.png", "-o", "y.png"}
+                                      << QByteArray(
+                                             "tambris-cli: option -o given twice, as 'x.png' and "
+                                             "'y.png': one file to write\n"
+                                             "Usage: tambris-cli render FILE -o OUT.png\n"
+                                             "Try 'tambris-cli render --help' for more.\n");
+        QTest::newRow("tool") << QStringList{}
+                              << QByteArray(
+                                     "tambris-cli: no command given\n"
+                                     "Usage: tambris-cli COMMAND [OPTIONS]\n"
+                                     "Try 'tambris-cli --help' for more.\n");
+        QTest::newRow("unknown command")
+            << QStringList{"rendr"}
+            << QByteArray(
+                   "tambris-cli: unknown command 'rendr' (did you mean 'render'?)\n"
+                   "Usage: tambris-cli COMMAND [OPTIONS]\n"
+                   "Try 'tambris-cli --help' for more.\n");
+    }
+    void usageErrorsPrintTheUsageLineAlone() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, err);
+        const Run run = Cli(arguments);
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.err, err);
+        QVERIFY(run.out.isEmpty());
+    }
+
+    // As getopt_long takes them: a value joined to a short option, a long
+    // option by a beginning of its own, and the last of a repeated option.
+    void optionsAsGnuToolsTakeThem_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("same");
+        const QString pair = Pattern("pair.tmb");
+        QTest::newRow("-n2") << QStringList{"step", pair, "-n2"}
+                             << QStringList{"step", pair, "-n", "2"};
+        QTest::newRow("-o-") << QStringList{"step", pair, "-o-"}
+                             << QStringList{"step", pair, "-o", "-"};
+        QTest::newRow("--js") << QStringList{"analyse", pair, "--js", "--ma", "10"}
+                              << QStringList{"analyse", pair, "--json", "--max", "10"};
+        QTest::newRow("--ma=10") << QStringList{"analyse", pair, "--ma=10"}
+                                 << QStringList{"analyse", pair, "--max", "10"};
+        QTest::newRow("--rule beside --rules")
+            << QStringList{"census", "--soups", "3", "--rule", "B2/S3H"}
+            << QStringList{"census", "--soups", "3", "--rules", "3", "3", "2"};
+        QTest::newRow("--rul is --rule alone in analyse")
+            << QStringList{"analyse", pair, "--rul", "B2/S34H"}
+            << QStringList{"analyse", pair, "--rule", "B2/S34H"};
+        QTest::newRow("last -n") << QStringList{"step", pair, "-n", "1", "-n2"}
+                                 << QStringList{"step", pair, "-n", "2"};
+        QTest::newRow("last --max") << QStringList{"analyse", pair, "--max=3", "--max", "10"}
+                                    << QStringList{"analyse", pair, "--max", "10"};
+        QTest::newRow("same output twice")
+            << QStringList{"step", pair, "-o", "-", "-o-"} << QStringList{"step", pair};
+        QTest::newRow("--he") << QStringList{"step", "--he"} << QStringList{"step", "--help"};
+        QTest::newRow("tool --he") << QStringList{"--he"} << QStringList{"--help"};
+        QTest::newRow("tool --vers") << QStringList{"--vers"} << QStringList{"--version"};
+    }
+    void optionsAsGnuToolsTakeThem() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, same);
+        const Run run = Cli(arguments);
+        const Run expected = Cli(same);
+        QCOMPARE(expected.status, 0);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, expected.out);
+        QCOMPARE(run.err, expected.err);
+    }
+
+    // The range an option's help gives is the one its check keeps: the help
+    // line says `said`, and a value beyond it is refused saying `refused`.
+    void rangesSaidAreRangesChecked_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("refused");
+        const QString gif = dir.filePath("x.gif");
+        QTest::newRow("census --soups 0")
+            << QStringList{"census", "--soups", "0"}
+            << "--soups N  how many random fields, 1 to 2^30"
+            << "invalid value for --soups: '0' (expected 1 to 1073741824)";
+        QTest::newRow("census --soups 2^30 + 1")
+            << QStringList{"census", "--soups", "1073741825"}
+            << "--soups N  how many random fields, 1 to 2^30"
+            << "invalid value for --soups: '1073741825' (expected 1 to 1073741824)";
+        QTest::newRow("animate -n 10^5")
+            << QStringList{"animate", "--nth", "1", "-n", "100000", "-o", gif}
+            << "-n N  generations to show after the first, 0 to 10^6 (default 100), in N div S + "
+               "1 frames, at most 10^5: N up to 99999 S"
+            << "too many frames: 100001 (N div S + 1, at most 100000; raise --every)";
+        QTest::newRow("animate -n beyond 10^6")
+            << QStringList{"animate", "--nth", "1", "-n", "1000001", "--every", "100", "-o", gif}
+            << "-n N  generations to show after the first, 0 to 10^6"
+            << "invalid value for -n: '1000001' (expected 0 to 1000000)";
+        QTest::newRow("animate --every 0")
+            << QStringList{"animate", "--nth", "1", "--every", "0", "-o", gif}
+            << "--every S  generations from one frame to the next, 1 to 10^6"
+            << "invalid value for --every: '0' (expected 1 to 1000000)";
+        QTest::newRow("random --nth beyond")
+            << QStringList{"random", "--nth", "1000001"} << "--nth K  which field, 1 to 1000000"
+            << "invalid value for --nth: '1000001' (expected 1 to 1000000)";
+        QTest::newRow("step -n beyond")
+            << QStringList{"step", "-", "-n", "1000000000000000001"}
+            << "-n N  generations to advance, 0 to 10^18"
+            << "invalid value for -n: '1000000000000000001' (expected 0 to 1000000000000000000)";
+    }
+    void rangesSaidAreRangesChecked() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, said);
+        QFETCH(QString, refused);
+        QString line;
+        for (QString each : QString::fromUtf8(Cli({arguments[0], "--help"}).out).split('\n'))
+            if (each.replace('\t', "  ").startsWith("  " + said.section(' ', 0, 0) + " "))
+                line = each;
+        QVERIFY2(line.contains(said), qPrintable(line));
+        const Run run = Cli(arguments, ReadAll(Pattern("pair.tmb")));
+        QCOMPARE(run.status, 2);
+        QCOMPARE(QString::fromUtf8(run.err).section('\n', 0, 0), "tambris-cli: " + refused);
+    }
+
     // What a command cannot run without stands in its usage line unbracketed.
     void usageLinesShowRequiredOptions() {
         const Run render = Cli({"render", "--help"});
         QCOMPARE(render.out.left(render.out.indexOf('\n')),
                  QByteArray("Usage: tambris-cli render FILE -o OUT.png"));
         const Run step = Cli({"step", "--help"});
-        QVERIFY(step.out.startsWith("Usage: tambris-cli step FILE [-n N] [-o OUT]\n"));
+        QVERIFY(
+            step.out.startsWith("Usage: tambris-cli step FILE [-n N] [-o OUT] [--to rle|tmb]\n"));
     }
 };
 

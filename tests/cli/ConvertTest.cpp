@@ -119,6 +119,16 @@ class ConvertTest : public QObject {
         QTest::newRow("CR LF") << QByteArray(
             "#N l\r\nx = 3, y = 2, rule = B2/S34H\r\n3o$\r\nbo!\r\n");
         QTest::newRow("lone CR") << QByteArray("#N l\rx = 3, y = 2, rule = B2/S34H\r3o$\rbo!\r");
+        QTest::newRow("byte-order mark")
+            << QByteArray("\xEF\xBB\xBFx = 3, y = 2, rule = B2/S34H\n3o$bo!\n");
+        QTest::newRow("byte-order mark and comment")
+            << QByteArray("\xEF\xBB\xBF#N l\r\nx = 3, y = 2, rule = B2/S34H\r\n3o$bo!\r\n");
+        QTest::newRow("header larger than the body")
+            << QByteArray("x = 500, y = 500, rule = B2/S34H\n3o$bo!\n");
+        QTest::newRow("negative header") << QByteArray("x = -3, y = 2, rule = B2/S34H\n3o$bo!\n");
+        QTest::newRow("H set apart") << QByteArray("x = 3, y = 2, rule = B2/S34 H\n3o$bo!\n");
+        QTest::newRow("no S") << QByteArray("x = 3, y = 2, rule = B2/34H\n3o$bo!\n");
+        QTest::newRow("no B") << QByteArray("x = 3, y = 2, rule = 2/S34H\n3o$bo!\n");
     }
     void readsWhatGollyReads() {
         QFETCH(QByteArray, input);
@@ -128,6 +138,10 @@ class ConvertTest : public QObject {
         QCOMPARE(run.status, 0);
         QVERIFY2(run.err.isEmpty(), run.err.constData());
         QCOMPARE(ReadAll(out), QByteArray("3 4 2\r\n30 68\r\n30 69\r\n30 70\r\n31 67\r\n"));
+        // Told from a pattern file by its content, as every command reads it.
+        const Run step = Cli({"step", in, "-n0", "--to", "tmb"});
+        QCOMPARE(step.status, 0);
+        QCOMPARE(step.out, ReadAll(out));
     }
 
     // Centred or placed, a pattern as wide as the field keeps all its cells.
@@ -223,14 +237,15 @@ class ConvertTest : public QObject {
         const QByteArray header = "x = 3, y = 1, rule = B2/S3H\n";
         QTest::newRow("bad header") << QByteArray("x = three\n3o!\n") << "line 1: bad header";
         QTest::newRow("a pattern file") << QByteArray("3 3 2\r\n10 12\r\n") << "line 1: bad header";
-        QTest::newRow("too wide") << QByteArray("x = 500, y = 1, rule = B2/S3H\no!\n")
-                                  << "more than the field can hold";
+        QTest::newRow("too wide") << QByteArray("x = 5, y = 1, rule = B2/S3H\n500o!\n")
+                                  << "line 2: run count 500 reaches beyond the field";
         QTest::newRow("count beyond the field") << header + "130o!\n"
                                                 << "line 2: run count 130 reaches beyond the field";
         QTest::newRow("2^31 run count") << header + "2147483648o!\n"
                                         << "run count of 2^31";
-        QTest::newRow("too large") << QByteArray("x = 99999999999999999999, y = 1\n3o!\n")
-                                   << "the pattern is 99999999999999999999 x 1 cells";
+        QTest::newRow("too large")
+            << QByteArray("x = 99999999999999999999, y = 1, rule = B2/S3H\n128$o!\n")
+            << "line 2: run count 128 reaches beyond the field";
         QTest::newRow("binary") << QByteArray(
                                        "\x7f"
                                        "ELF\x02\x01\x01\0\0",
@@ -246,8 +261,14 @@ class ConvertTest : public QObject {
                                      << "multi-state";
         QTest::newRow("multi-state prefix") << header + "pA!\n"
                                             << "the multi-state cell 'pA'";
-        QTest::newRow("bounded grid")
-            << QByteArray("x = 1, y = 1, rule = B2/S3H:T60,120\no!\n") << "bounded grid";
+        QTest::newRow("bounded grid") << QByteArray("x = 1, y = 1, rule = B2/S3H:T60,120\no!\n")
+                                      << "bad.rle: line 1: rule \"B2/S3H:T60,120\": the bounded "
+                                         "grid \":T60,120\" is not read";
+        QTest::newRow("the field's own bounded grid")
+            << QByteArray("#N l\nx = 1, y = 1, rule = B2/S34H:P60,135\no!\n")
+            << "bad.rle: line 2: rule \"B2/S34H:P60,135\": the bounded grid \":P60,135\" is not "
+               "read, nor is any: even the Tambris field's own 60 x 135 hexagons, whose border "
+               "cells always die, make no rectangle of Golly's";
         QTest::newRow("square grid")
             << QByteArray("x = 1, y = 1, rule = B3/S23\no!\n") << "not a hexagonal rule";
     }

@@ -43,11 +43,12 @@ expect_some '' step random render --help --version
 expect 'r' 'random render'
 expect '--v' '--version'
 expect_some 'step -' -n -o --help
-expect 'random --' '--help --nth'
+expect 'random --' '--help --nth --to'
+expect 'step a.tmb --to ' 'rle tmb'
 expect 'step ' 'a.tmb sub'
 expect_some 'step a.tmb ' -n -o
 expect 'step a.tmb -n ' ''
-expect 'step a.tmb -n 5 -o ' 'a.tmb sub'
+expect 'step a.tmb -n 5 -o ' 'a.tmb b.rle sub'
 expect 'render a.tmb -o ' 'c.png sub'
 expect 'render -o c.png ' 'a.tmb sub'
 expect 'render -o c.png a' 'a.tmb'
@@ -66,6 +67,11 @@ expect_some 'render a.tmb ' -o --help
 expect 'census --csv ' 'e.csv sub'
 expect 'census --save ' 'sub'
 expect 'census --rules 3 3 ' ''
+# Options as getopt_long takes them: shortened, and with the value attached.
+expect 'analyse a.tmb --ser ' 'e.csv sub'
+expect 'step a.tmb -n5 -o ' 'a.tmb b.rle sub'
+expect 'step a.tmb -n5 ' '--help --rule --to -n -o'
+expect 'census ' 'a.tmb sub'
 
 # Where the tool has the converter between its files and Golly's.
 if "$cli" convert --help >/dev/null 2>&1; then

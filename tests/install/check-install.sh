@@ -44,6 +44,15 @@ for page in tambris tambris-cli; do
 done
 zcat "$prefix/share/man/man1/tambris-cli.1.gz" | grep -q '^\.SS render' ||
     fail "tambris-cli(1) lacks the commands' own help"
+# The exit statuses that scripts test, and examples to start from.
+for section in 'EXIT STATUS' EXAMPLES; do
+    zcat "$prefix/share/man/man1/tambris-cli.1.gz" | grep -q "^\.SH \"\?$section\"\?\$" ||
+        fail "tambris-cli(1) has no section $section"
+done
+for status in 0 1 2 130 143; do
+    zcat "$prefix/share/man/man1/tambris-cli.1.gz" | sed -n '/^\.SH "EXIT STATUS"/,/^\.SH/p' |
+        grep -qx "\.B $status" || fail "tambris-cli(1) does not explain exit status $status"
+done
 # Every command an item of its own in the list of commands, and groff's own
 # strictest check clean.
 page=$(zcat "$prefix/share/man/man1/tambris-cli.1.gz")
