@@ -202,11 +202,11 @@ Header ParseHeader(const std::string& line, std::int64_t lineNumber) {
     header.width = *width;
     header.height = *height;
     if (header.width > GollyFieldWidth || header.height > GollyFieldHeight)
-        RleText::FailAt(lineNumber, "the pattern is " + widthText + " x " + heightText +
-                                        " cells, more than the field can hold (" +
-                                        std::to_string(GollyFieldWidth) + " x " +
-                                        std::to_string(GollyFieldHeight) +
-                                        " in Golly's coordinates)",
+        RleText::FailAt(lineNumber,
+                        "the pattern is " + widthText + " x " + heightText +
+                            " cells, more than the field can hold (" +
+                            std::to_string(GollyFieldWidth) + " x " +
+                            std::to_string(GollyFieldHeight) + " in Golly's coordinates)",
                         RleErrorKind::TooLarge);
     return header;
 }
@@ -274,8 +274,8 @@ RuleTable ReadRule(const std::string& rule) {
     } catch (const FileError& error) {
         const bool hexagonal = rule.find_first_of("hH") != std::string::npos;
         const RleErrorKind kind = rule.find(':') != std::string::npos ? RleErrorKind::BoundedGrid
-                                  : hexagonal ? RleErrorKind::OtherRule
-                                              : RleErrorKind::NotHexagonal;
+                                  : hexagonal                         ? RleErrorKind::OtherRule
+                                                                      : RleErrorKind::NotHexagonal;
         throw RleError(kind, error.what(), rule);
     }
 }
@@ -320,7 +320,7 @@ std::vector<GollyCell> ReadRuns(RleText& text) {
         }
         if (ch >= 'p' && ch <= 'y' && IsStateLetter(text.Peek()))
             text.Fail(std::string("the multi-state cell '") + static_cast<char>(ch) +
-                      static_cast<char>(text.Peek()) +
+                          static_cast<char>(text.Peek()) +
                           "' cannot be expressed: a Tambris cell is dead or alive",
                       RleErrorKind::MultiState);
 
@@ -332,7 +332,7 @@ std::vector<GollyCell> ReadRuns(RleText& text) {
         const std::int64_t limit = rows ? GollyFieldHeight : GollyFieldWidth;
         if ((rows ? y : x) + n > limit)
             text.Fail("run count " + std::to_string(n) + " reaches beyond the field: a pattern " +
-                      "on it is at most " + std::to_string(GollyFieldWidth) + " x " +
+                          "on it is at most " + std::to_string(GollyFieldWidth) + " x " +
                           std::to_string(GollyFieldHeight) + " cells in Golly's coordinates",
                       RleErrorKind::TooLarge);
         if (rows) {
@@ -342,8 +342,7 @@ std::vector<GollyCell> ReadRuns(RleText& text) {
             if (letter == RunLetter::Alive) {
                 if (y >= GollyFieldHeight)
                     text.Fail("the pattern reaches beyond the field: it has " +
-                                  std::to_string(GollyFieldHeight) +
-                                  " rows in Golly's coordinates",
+                                  std::to_string(GollyFieldHeight) + " rows in Golly's coordinates",
                               RleErrorKind::TooLarge);
                 for (std::int64_t i = 0; i < n; ++i) cells.push_back({x + i, y});
             }

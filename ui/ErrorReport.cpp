@@ -12,7 +12,8 @@ QString ReportText(const QString& message) {
 }
 
 QString MessageOf(const std::exception& error) {
-    if (const auto* rle = dynamic_cast<const life::RleError*>(&error)) return rlemessages::Text(*rle);
+    if (const auto* rle = dynamic_cast<const life::RleError*>(&error))
+        return rlemessages::Text(*rle);
     return QString::fromUtf8(error.what());
 }
 

@@ -588,7 +588,6 @@ void TfrmMain::UnlightToolButtons() {
     }
 }
 
-
 void TfrmMain::actUndoExecute() {
     if (Timer->isActive()) return;
     EndStroke();

@@ -79,7 +79,8 @@ std::string CopyText(const life::TCellField& field) {
 }
 
 life::Pattern FromRle(const life::RlePattern& rle) {
-    // The window keeps three rule values; a rule they cannot say is refused, as the reader once did.
+    // The window keeps three rule values; a rule they cannot say is refused, as the reader once
+    // did.
     if (!rle.values)
         throw life::RleError(life::RleErrorKind::OtherRule,
                              "rule \"" + life::FormatGollyRule(rle.rule) +
