@@ -73,9 +73,15 @@ class RleText {
     }
 
     std::int64_t Line() const { return line_; }
-    [[noreturn]] void Fail(const std::string& why) const { FailAt(line_, why); }
-    [[noreturn]] static void FailAt(std::int64_t line, const std::string& why) {
-        throw FileError("line " + std::to_string(line) + ": " + why);
+    [[noreturn]] void Fail(const std::string& why,
+                           RleErrorKind kind = RleErrorKind::Malformed) const {
+        FailAt(line_, why, kind);
+    }
+    [[noreturn]] static void FailAt(std::int64_t line, const std::string& why,
+                                    RleErrorKind kind = RleErrorKind::Malformed) {
+        RleError error(kind, "line " + std::to_string(line) + ": " + why);
+        error.line = line;
+        throw error;
     }
 
   private:
@@ -278,6 +284,21 @@ bool IsStateLetter(int ch) {
     return ch >= 'A' && ch <= 'X';
 }
 
+// The header's rule, a refusal marked with its kind.
+RuleTable ReadRule(const std::string& rule, std::int64_t line) {
+    try {
+        return ParseGollyRule(rule);
+    } catch (const FileError& error) {
+        const bool hexagonal = rule.find_first_of("hH") != std::string::npos;
+        const RleErrorKind kind = rule.find(':') != std::string::npos ? RleErrorKind::BoundedGrid
+                                  : hexagonal                         ? RleErrorKind::OtherRule
+                                                                      : RleErrorKind::NotHexagonal;
+        RleError refusal(kind, "line " + std::to_string(line) + ": " + error.what(), rule);
+        refusal.line = line;
+        throw refusal;
+    }
+}
+
 // The runs up to "!" or the end of the text: live cells relative to the
 // pattern's top-left corner.
 std::vector<GollyCell> ReadRuns(RleText& text) {
@@ -310,25 +331,29 @@ std::vector<GollyCell> ReadRuns(RleText& text) {
         if (letter == RunLetter::Other) {
             if (IsStateLetter(ch))
                 text.Fail(std::string("the multi-state cell '") + static_cast<char>(ch) +
-                          "' cannot be expressed: a Tambris cell is dead or alive");
+                              "' cannot be expressed: a Tambris cell is dead or alive",
+                          RleErrorKind::MultiState);
             if (ch > 0x20 && ch < 0x7F)
                 text.Fail(std::string("unexpected character '") + static_cast<char>(ch) + "'");
             text.Fail("unexpected byte " + ByteText(ch));
         }
         if (ch >= 'p' && ch <= 'y' && IsStateLetter(text.Peek()))
             text.Fail(std::string("the multi-state cell '") + static_cast<char>(ch) +
-                      static_cast<char>(text.Peek()) +
-                      "' cannot be expressed: a Tambris cell is dead or alive");
+                          static_cast<char>(text.Peek()) +
+                          "' cannot be expressed: a Tambris cell is dead or alive",
+                      RleErrorKind::MultiState);
 
         const std::int64_t n = counted ? count : 1;
-        if (n >= TooLargeCount) text.Fail("run count of 2^31 or more: far beyond the field");
+        if (n >= TooLargeCount)
+            text.Fail("run count of 2^31 or more: far beyond the field", RleErrorKind::TooLarge);
         if (counted && n == 0) text.Fail("run count 0");
         const bool rows = letter == RunLetter::Rows;
         const std::int64_t limit = rows ? GollyFieldHeight : GollyFieldWidth;
         if ((rows ? y : x) + n > limit)
             text.Fail("run count " + std::to_string(n) + " reaches beyond the field: a pattern " +
-                      "on it is at most " + std::to_string(GollyFieldWidth) + " x " +
-                      std::to_string(GollyFieldHeight) + " cells in Golly's coordinates");
+                          "on it is at most " + std::to_string(GollyFieldWidth) + " x " +
+                          std::to_string(GollyFieldHeight) + " cells in Golly's coordinates",
+                      RleErrorKind::TooLarge);
         if (rows) {
             y += n;
             x = 0;
@@ -336,7 +361,8 @@ std::vector<GollyCell> ReadRuns(RleText& text) {
             if (letter == RunLetter::Alive) {
                 if (y >= GollyFieldHeight)
                     text.Fail("the pattern reaches beyond the field: it has " +
-                              std::to_string(GollyFieldHeight) + " rows in Golly's coordinates");
+                                  std::to_string(GollyFieldHeight) + " rows in Golly's coordinates",
+                              RleErrorKind::TooLarge);
                 for (std::int64_t i = 0; i < n; ++i) cells.push_back({x + i, y});
             }
             x += n;
@@ -547,11 +573,7 @@ RlePattern ReadRle(ByteSource& source, const RleReadOptions& options) {
         throw MissingRuleError(
             "the pattern names no rule, so it is Golly's default B3/S23 on square cells");
     } else {
-        try {
-            pattern.rule = ParseGollyRule(*header.rule);
-        } catch (const FileError& error) {
-            RleText::FailAt(headerLineNumber, error.what());
-        }
+        pattern.rule = ReadRule(*header.rule, headerLineNumber);
         // The values written beside the rule, unless the rule has been changed since.
         pattern.values = recorded && MakeRuleTable(*recorded) == pattern.rule
                              ? recorded

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "CellField.h"
 #include "FileIo.h"
@@ -23,10 +24,30 @@
 
 namespace life {
 
-// A pattern without a rule: Golly's default there is B3/S23 on square cells.
-class MissingRuleError : public FileError {
+// What a text was refused for, so that a front end can word it in its own language.
+enum class RleErrorKind {
+    Malformed,     // not RLE, or RLE broken
+    MultiState,    // a cell of more than two states
+    TooLarge,      // more than the field can hold
+    NoRule,        // no rule named: Golly's default B3/S23 on square cells
+    NotHexagonal,  // a rule of square cells, such as B3/S23
+    BoundedGrid,   // a rule with a bounded grid, "B2/S34H:T60"
+    OtherRule,     // any other rule that cannot be expressed
+};
+
+class RleError : public FileError {
   public:
-    using FileError::FileError;
+    RleError(RleErrorKind kind, const std::string& what, std::string rule = {})
+        : FileError(what), kind(kind), rule(std::move(rule)) {}
+
+    RleErrorKind kind;
+    std::string rule;  // the rule as written, for the rule kinds
+};
+
+// A pattern without a rule: Golly's default there is B3/S23 on square cells.
+class MissingRuleError : public RleError {
+  public:
+    explicit MissingRuleError(const std::string& what) : RleError(RleErrorKind::NoRule, what) {}
 };
 
 struct RleReadOptions {
@@ -70,7 +91,7 @@ std::string FormatRle(const TCellField& field, const RuleTable& rule);
 // line breaks (LF,
 // CR LF or CR) anywhere, "b" or "." for dead cells and "o", "A" or a lone
 // "p".."y" for live ones, the end at "!" or at the end of the text.
-// Throws FileError for a malformed or binary text, a multi-state cell
+// Throws RleError for a malformed or binary text, a multi-state cell
 // ("B".."X", "pA".."yX"), counts that reach beyond what the field can hold
 // and a rule that is not one of the kind; MissingRuleError when there is no
 // rule and none is given in `options`.

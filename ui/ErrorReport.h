@@ -16,6 +16,10 @@ inline constexpr const char* ApplicationTitle = "Tambris";
 // is above that of ".".
 QString ReportText(const QString& message);
 
+// What the error report says for `error`: its own text, or the window's
+// Russian words for a refused RLE pattern.
+QString MessageOf(const std::exception& error);
+
 // A modal error box titled "Tambris" with one OK button.
 void ShowErrorReport(QWidget* parent, const QString& message);
 
@@ -26,7 +30,7 @@ void RunGuarded(QWidget* parent, Action&& action) noexcept {
     try {
         std::forward<Action>(action)();
     } catch (const std::exception& error) {
-        ShowErrorReport(parent, QString::fromUtf8(error.what()));
+        ShowErrorReport(parent, MessageOf(error));
     } catch (...) {
         ShowErrorReport(parent, QStringLiteral("Unknown error"));
     }

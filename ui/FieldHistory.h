@@ -57,6 +57,11 @@ class FieldHistory {
     bool Undo();
     bool Redo();
 
+    bool CanUndo() const { return stack_.canUndo(); }
+    bool CanRedo() const { return stack_.canRedo(); }
+    // Tells of every change of CanUndo or CanRedo.
+    const QUndoStack& Stack() const { return stack_; }
+
     int Count() const { return stack_.count(); }
     int Index() const { return stack_.index(); }
 

@@ -2,14 +2,19 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 
@@ -41,7 +46,7 @@ QString Title() {
 // a missing file to open.
 class PatternFileDialog : public QFileDialog {
   public:
-    PatternFileDialog(QWidget* parent, bool save)
+    PatternFileDialog(QWidget* parent, bool save, const QString& folder)
         : QFileDialog(parent, save ? QStringLiteral("Сохранение игры")
                                    : QStringLiteral("Открытие файла игры")) {
         setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
@@ -52,6 +57,7 @@ class PatternFileDialog : public QFileDialog {
         setNameFilters(filters);
         selectNameFilter(filters.first());
         setDefaultSuffix(QStringLiteral("tmb"));
+        setDirectory(folder);  // not the folder Qt remembers, which may be the samples'
         if (!save) samplepatterns::AddToSideBar(*this, samplepatterns::Folder());
         filedetails::ShowInRussian(this);
     }
@@ -88,10 +94,14 @@ TfrmMain::TfrmMain(QStringList arguments, QWidget* parent)
     ui->StatusBar->addWidget(StatusText, 1);
     ApplyDesignSizes();
     AddGestures();
+    AddKeys();
+    AddFieldMenu();
     ConnectCommands();
     ConnectStroke();
     ConnectHistory();
     NameForAccessibility();
+    PatternFolder = QDir::currentPath();
+    qApp->installEventFilter(this);  // to see every dialog of the window close
     FormCreate();
 }
 
@@ -119,6 +129,7 @@ void TfrmMain::ApplyDesignSizes() {
         QWidget* button = ui->ToolBar1->widgetForAction(action);
         button->setObjectName(QString::fromLatin1(name));
         button->setFixedSize(Scaled(this, QSize(80, 24)));
+        button->setFocusPolicy(Qt::TabFocus);  // Tab reaches the buttons, a click keeps the focus
     }
     ui->ToolBar1->setFixedHeight(Scaled(this, 29));
     new ToolBarOverflow(ui->ToolBar1);
@@ -227,10 +238,14 @@ void TfrmMain::Recorded(Change&& change) {
     try {
         change();
     } catch (...) {
-        History.Record();  // undo then gives back what was there before the failure
+        RecordChange();  // undo then gives back what was there before the failure
         throw;
     }
-    History.Record();
+    RecordChange();
+}
+
+void TfrmMain::RecordChange() {
+    if (History.ChangedSinceRecorded()) History.Record();
 }
 
 // A click, or a whole stroke, is one entry: recorded once the button is up,
@@ -253,7 +268,7 @@ void TfrmMain::ConnectHistory() {
 void TfrmMain::RecordEdit() {
     if (!EditPending || Timer->isActive()) return;
     EditPending = false;
-    if (History.ChangedSinceRecorded()) History.Record();
+    RecordChange();
 }
 
 // ---- Refreshing -------------------------------------------------------------
@@ -277,8 +292,7 @@ void TfrmMain::UpdateControls() {
         action->setEnabled(!running);
     ui->actStop->setEnabled(running);
     ui->actTime->setEnabled(true);
-    for (QAction* action : {actUndo, actRedo, actPaste}) action->setEnabled(!running);
-    actCopy->setEnabled(true);
+    UpdateEditActions();
     StatusText->setText(QStringLiteral("Продолжение жизни от %1 до %2, зарождение при %3 соседей")
                             .arg(life::ContinueLifeMin)
                             .arg(life::ContinueLifeMax)
@@ -286,8 +300,23 @@ void TfrmMain::UpdateControls() {
     DescribeField();
 }
 
+// Each key of the field's menu works exactly when its item is enabled.
+void TfrmMain::UpdateEditActions() {
+    const bool running = Timer->isActive();
+    actUndo->setEnabled(!running && History.CanUndo());
+    actRedo->setEnabled(!running && History.CanRedo());
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    actPaste->setEnabled(!running && clipboard && clipboard->hasText());
+    actCopy->setEnabled(true);
+}
+
+// RLE by its content, anything else as a pattern file.
 void TfrmMain::LoadPattern(const QString& path) {
-    if (life::LoadField(Field, platform::ToFsPath(path)).droppedCells) WarnOfDroppedCells();
+    const std::filesystem::path file = platform::ToFsPath(path);
+    if (filedrop::HoldsRle(file))
+        TakePattern(patterntext::LoadRle(file));
+    else if (life::LoadField(Field, file).droppedCells)
+        WarnOfDroppedCells();
 }
 
 // A pattern read from elsewhere takes over as a loaded file does.
@@ -350,7 +379,7 @@ void TfrmMain::actStartExecute() {
 
 void TfrmMain::actStopExecute() {
     Timer->stop();
-    History.Record();
+    RecordChange();
     UpdateControls();
 }
 
@@ -372,9 +401,17 @@ void TfrmMain::TimerTimer() {
 // Each dialog lives only while its command runs: freeing it also frees its
 // name field's completion popup, which Enter can leave on the screen.
 QString TfrmMain::ChoosePatternFile(bool save) {
-    PatternFileDialog dialog(this, save);
+    PatternFileDialog dialog(this, save, PatternFolder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().first();
+    const QString path = dialog.selectedFiles().first();
+    // A save after opening a sample must not land among the samples.
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString samples = samplepatterns::Folder();
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (samples.isEmpty() ||
+        (canonical != samples && !canonical.startsWith(samples + QLatin1Char('/'))))
+        PatternFolder = folder;
+    return path;
 }
 
 void TfrmMain::actOpenExecute() {
@@ -448,11 +485,114 @@ void TfrmMain::AddGestures() {
         return action;
     };
     actUndo = add("actUndo", {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    actUndo->setText(QStringLiteral("&Отменить"));
     actRedo = add("actRedo", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                               QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    actRedo->setText(QStringLiteral("&Повторить"));
     actCopy = add("actCopy", {QKeySequence(Qt::CTRL | Qt::Key_C)});
+    actCopy->setText(QStringLiteral("&Копировать"));
     actPaste = add("actPaste", {QKeySequence(Qt::CTRL | Qt::Key_V)});
+    actPaste->setText(QStringLiteral("&Вставить"));
     setAcceptDrops(true);
+    connect(&History.Stack(), &QUndoStack::canUndoChanged, this, [this] { UpdateEditActions(); });
+    connect(&History.Stack(), &QUndoStack::canRedoChanged, this, [this] { UpdateEditActions(); });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { UpdateEditActions(); });
+}
+
+// Keys of the window that belong to no menu item: F10 opens the first menu,
+// as on other desktops; F1 calls the help.
+void TfrmMain::AddKeys() {
+    const auto add = [this](const char* name, QKeySequence key) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        return action;
+    };
+    connect(add("actMenuKey", QKeySequence(Qt::Key_F10)), &QAction::triggered, this,
+            [this] { OpenFirstMenu(); });
+    connect(add("actHelpKey", QKeySequence(Qt::Key_F1)), &QAction::triggered, ui->actHelp,
+            &QAction::trigger);
+}
+
+void TfrmMain::OpenFirstMenu() {
+    menuBar()->setActiveAction(ui->mnuGame->menuAction());
+}
+
+// The field's own menu: the gestures that otherwise have only keys.
+void TfrmMain::AddFieldMenu() {
+    FieldMenu = new QMenu(this);
+    FieldMenu->setObjectName(QStringLiteral("FieldMenu"));
+    FieldMenu->addActions({actUndo, actRedo});
+    FieldMenu->addSeparator();
+    FieldMenu->addActions({actCopy, actPaste});
+    ui->img->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->img, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ShowFieldMenu(ui->img->mapToGlobal(at)); });
+    // The keyboard's ways to it, wherever the focus is in the window.
+    auto* key = new QAction(this);
+    key->setObjectName(QStringLiteral("actFieldMenuKey"));
+    key->setShortcuts({QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)});
+    key->setShortcutContext(Qt::WindowShortcut);
+    connect(key, &QAction::triggered, this, [this] { ShowFieldMenuAtField(); });
+    addAction(key);
+}
+
+void TfrmMain::ShowFieldMenu(const QPoint& global) {
+    UpdateEditActions();  // the clipboard may have changed without a word
+    FieldMenu->popup(global);
+}
+
+// At the mouse when it is over the part of the field in view, else in the middle of that part.
+void TfrmMain::ShowFieldMenuAtField() {
+    QWidget* view = ui->sb->viewport();
+    const QPoint mouse = view->mapFromGlobal(QCursor::pos());
+    ShowFieldMenu(view->mapToGlobal(view->rect().contains(mouse) ? mouse : view->rect().center()));
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide) {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (dialog && dialog->isWindow())
+            for (QWidget* owner = dialog->parentWidget(); owner; owner = owner->parentWidget())
+                if (owner == this) {
+                    AfterDialogClosed(dialog);
+                    break;
+                }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Without a window manager nobody else gives the keyboard back.
+void TfrmMain::AfterDialogClosed(QWidget* dialog) {
+    QWidget* owner = dialog->parentWidget();
+    QPointer<QWidget> beneath = owner ? owner->window() : this;
+    QMetaObject::invokeMethod(
+        this,
+        [this, beneath] {
+            if (!beneath || !beneath->isVisible()) return;
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal != beneath) return;  // another one has come up meanwhile
+            if (QGuiApplication::focusWindow() != beneath->windowHandle())
+                beneath->activateWindow();
+            UnlightToolButtons();
+        },
+        Qt::QueuedConnection);
+}
+
+// A button lit when its dialog came up saw the mouse go only if it moved meanwhile.
+void TfrmMain::UnlightToolButtons() {
+    const QPoint mouse = QCursor::pos();
+    for (QToolButton* button : ui->ToolBar1->findChildren<QToolButton*>()) {
+        if (!button->underMouse()) continue;
+        if (button->isVisible() && button->rect().contains(button->mapFromGlobal(mouse))) continue;
+        button->setAttribute(Qt::WA_UnderMouse, false);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(button, &leave);
+        button->update();
+    }
 }
 
 void TfrmMain::actUndoExecute() {
@@ -523,16 +663,10 @@ void TfrmMain::dropEvent(QDropEvent* event) {
         Qt::QueuedConnection);
 }
 
-// As "Открыть" with that file: RLE by its content, anything else as a pattern file.
+// As "Открыть" with that file.
 void TfrmMain::DropFile(const QString& path) {
     if (Timer->isActive()) return;
-    const std::filesystem::path file = platform::ToFsPath(path);
-    Recorded([&] {
-        if (filedrop::HoldsRle(file))
-            TakePattern(patterntext::FromRle(life::LoadRle(file)));
-        else
-            LoadPattern(path);
-    });
+    Recorded([&] { LoadPattern(path); });
     ShowField();
     UpdateControls();
 }

@@ -47,6 +47,7 @@ class TfrmMain : public QMainWindow {
 
   protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -62,11 +63,14 @@ class TfrmMain : public QMainWindow {
     void FitFrameToDesignSize();
     void SizePicture();
     QString ChoosePatternFile(bool save);
+    void AddKeys();
+    void OpenFirstMenu();
 
     // Refreshing.
     void ShowField();
     void UpdateControls();
     void LoadPattern(const QString& path);
+    void UpdateEditActions();
     void TakePattern(const life::Pattern& pattern);
     void WarnOfDroppedCells();
 
@@ -98,6 +102,13 @@ class TfrmMain : public QMainWindow {
     void actCopyExecute();
     void actPasteExecute();
     void DropFile(const QString& path);
+    void AddFieldMenu();
+    void ShowFieldMenu(const QPoint& global);
+    void ShowFieldMenuAtField();
+    // After a dialog or message box closes: the window beneath takes the
+    // keyboard back, and no tool button stays lit for a mouse that has gone.
+    void AfterDialogClosed(QWidget* dialog);
+    void UnlightToolButtons();
     bool TakesDrop(const QDropEvent* event) const;
 
     // Every change of the field or the rules is one entry of the history:
@@ -107,6 +118,8 @@ class TfrmMain : public QMainWindow {
     // A click or a stroke is recorded once the button is up.
     void ConnectHistory();
     void RecordEdit();
+    // An entry only when the field or the rule values have changed.
+    void RecordChange();
 
     // Drawing by dragging: the press has toggled its cell as a click does,
     // moves with the left button held paint, the release ends the stroke.
@@ -130,6 +143,9 @@ class TfrmMain : public QMainWindow {
     QAction* actRedo = nullptr;
     QAction* actCopy = nullptr;
     QAction* actPaste = nullptr;
+    QMenu* FieldMenu = nullptr;
+    // Where the file dialogs open: the folder last chosen outside the samples.
+    QString PatternFolder;
 
     life::TCellField Field;
     QImage Background;

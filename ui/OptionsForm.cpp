@@ -18,8 +18,8 @@ TfrmOptions::TfrmOptions(QWidget* parent)
                                ui->Label1->x() + ui->Label1->sizeHint().width() + margin);
     ui->Label1->resize(width - ui->Label1->x() - margin, ui->Label1->height());
     setFixedSize(width, designscale::Scaled(this, 167));
-    move(designscale::Scaled(this, 295),
-         designscale::Scaled(this, 121));  // its designed place on the screen
+    // Centred over the main window, as a dialog is unless it is moved: its
+    // designed place at the screen's top left lies far from a large window.
     connect(ui->btnOK, &QPushButton::clicked, this,
             errorreport::Guarded(this, [this] { btnOKClick(); }));
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);

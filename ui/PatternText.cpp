@@ -1,6 +1,9 @@
 #include "PatternText.h"
 
+#include <memory>
 #include <stdexcept>
+
+#include "ByteSources.h"
 
 #include "FileIo.h"
 #include "GollyRule.h"
@@ -76,10 +79,13 @@ std::string CopyText(const life::TCellField& field) {
 }
 
 life::Pattern FromRle(const life::RlePattern& rle) {
-    // The window keeps three rule values; a rule they cannot say is refused, as the reader once did.
+    // The window keeps three rule values; a rule they cannot say is refused, as the reader once
+    // did.
     if (!rle.values)
-        throw life::FileError("rule \"" + life::FormatGollyRule(rle.rule) +
-                              "\": several birth counts or a gap in the survival counts");
+        throw life::RleError(life::RleErrorKind::OtherRule,
+                             "rule \"" + life::FormatGollyRule(rle.rule) +
+                                 "\": several birth counts or a gap in the survival counts",
+                             life::FormatGollyRule(rle.rule));
     life::Pattern pattern;
     pattern.continueLifeMin = rle.values->continueLifeMin;
     pattern.continueLifeMax = rle.values->continueLifeMax;
@@ -89,10 +95,66 @@ life::Pattern FromRle(const life::RlePattern& rle) {
     return pattern;
 }
 
+namespace {
+
+// The bytes of an RLE with its "#CXRLE" lines made plain comments, so that
+// the reader takes the pattern as one that records no position. Only the
+// lines before the header are looked at, after any blanks a line begins with.
+class WithoutPosition final : public life::ByteSource {
+  public:
+    explicit WithoutPosition(life::ByteSource& source) : source_(source) {}
+    std::size_t Read(unsigned char* buffer, std::size_t capacity) override {
+        const std::size_t count = source_.Read(buffer, capacity);
+        for (std::size_t i = 0; i < count && !pastHeader_; ++i) Step(buffer[i]);
+        return count;
+    }
+
+  private:
+    void Step(unsigned char& ch) {
+        static constexpr char Mark[] = "#CX";
+        if (ch == '\n' || ch == '\r') {
+            matched_ = 0;
+        } else if (matched_ == 0 && (ch == ' ' || ch == '\t')) {
+        } else if (matched_ >= 0 && ch == static_cast<unsigned char>(Mark[matched_])) {
+            if (++matched_ == 3) {
+                ch = 'x';  // "#CxRLE" is a comment
+                matched_ = -1;
+            }
+        } else {
+            pastHeader_ = matched_ == 0;  // neither blank nor "#": the header
+            matched_ = -1;
+        }
+    }
+
+    life::ByteSource& source_;
+    int matched_ = 0;  // characters of Mark at the start of the line; -1 for none
+    bool pastHeader_ = false;
+};
+
+template <class Open>
+life::Pattern KeptOnField(Open open) {
+    const auto source = open();
+    const life::RlePattern placed = life::ReadRle(*source);
+    if (!placed.droppedCells || life::LiveCellCount(placed.field) > 0) return FromRle(placed);
+    const auto again = open();
+    WithoutPosition withoutPosition(*again);
+    return FromRle(life::ReadRle(withoutPosition));
+}
+
+}  // namespace
+
+life::Pattern ReadRle(std::string_view text) {
+    return KeptOnField([text] { return std::make_unique<life::MemorySource>(text); });
+}
+
+life::Pattern LoadRle(const std::filesystem::path& path) {
+    return KeptOnField([&path] { return std::make_unique<life::FileSource>(path); });
+}
+
 life::Pattern Read(std::string_view text) {
     switch (KindOf(text)) {
         case Kind::Rle:
-            return FromRle(life::ParseRle(text));
+            return ReadRle(text);
         case Kind::PatternFile:
             return life::ParsePattern(text);
         case Kind::Neither:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -48,5 +49,11 @@ life::Pattern Read(std::string_view text);
 
 // An RLE read as a whole pattern.
 life::Pattern FromRle(const life::RlePattern& rle);
+
+// An RLE text or file as a whole pattern. A recorded position that puts
+// every cell off the field is not taken: the pattern is then centred, as
+// one that records none.
+life::Pattern ReadRle(std::string_view text);
+life::Pattern LoadRle(const std::filesystem::path& path);
 
 }  // namespace patterntext
