@@ -1,8 +1,11 @@
-# cmake -DICONV=iconv -DIN=page.html -DOUT=staged/page.html -P EncodePage.cmake
+# cmake -DICONV=iconv -DIN=page.html -DOUT=staged/page.html [-DVERSION=...] -P EncodePage.cmake
 # A page, the contents or the index in Windows-1251, as CHM viewers read a
 # Russian help. A page declares the code page in place of its UTF-8 meta line.
 # A character that Windows-1251 lacks stops the build: write it as an entity.
+# @VERSION@, @PROGRAMDIR@, @GAMESDIR@, @PATTERNSDIR@, @BINDIR@ and @DOCDIR@
+# become the version and the installed package's folders.
 file(READ ${IN} text)
+string(CONFIGURE "${text}" text @ONLY)
 if(IN MATCHES "\\.html$")
     set(utf8 "<meta charset=\"utf-8\">")
     string(FIND "${text}" "${utf8}" at)

@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -41,10 +42,40 @@ std::optional<QString> Decode(const QByteArray& bytes, const QByteArray& charset
 QString Readable(QString html) {
     html.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
     html.replace(QStringLiteral("&times;"), QStringLiteral("×"));
+    html.replace(QStringLiteral("&nbsp;"), QStringLiteral("\u00a0"));
+    html.replace(QStringLiteral("&minus;"), QStringLiteral("−"));
+    html.replace(QStringLiteral("&le;"), QStringLiteral("≤"));
+    html.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
     html.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
     html.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
     html.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    return html.simplified();
+    // simplified() would turn no-break spaces into blanks.
+    html.replace(QRegularExpression(QStringLiteral("[ \t\r\n]+")), QStringLiteral(" "));
+    return html.trimmed();
+}
+
+// A page's prose: what a reader sees, without code and without the window's
+// own texts, which the help quotes in «» exactly as the window spells them.
+QString Prose(QString html) {
+    html.remove(QRegularExpression(QStringLiteral("<(pre|code)>.*?</\\1>"),
+                                   QRegularExpression::DotMatchesEverythingOption));
+    QString text = Readable(html);
+    text.remove(QRegularExpression(QStringLiteral("«[^«»]*»")));
+    return text;
+}
+
+// The letter an index entry is filed under, and its place in the alphabet:
+// digits and Latin letters first, then Cyrillic (ё with е).
+int FilingRank(const QString& name) {
+    static const QString alphabet = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz"
+                                                   "абвгдежзийклмнопрстуфхцчшщъыьэюя");
+    for (QChar c : name) {
+        c = c.toLower();
+        if (c == QChar(0x0451)) c = QChar(0x0435);
+        const qsizetype at = alphabet.indexOf(c);
+        if (at >= 0) return int(at);
+    }
+    return -1;
 }
 
 const QRegularExpression DeclaredCharset(QStringLiteral(
@@ -75,6 +106,34 @@ class HelpFileTest : public QObject {
         QStringList locals;
         for (const auto& match : LocalEntry.globalMatch(*text)) locals << match.captured(1);
         return locals;
+    }
+
+    // The index as the viewer lists it: each entry with its sub-entries.
+    QList<QPair<QString, QStringList>> IndexTree() {
+        QFile file(Inside(QStringLiteral("Tambris.hhk")));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        const auto text = Decode(file.readAll(), "WINDOWS-1251");
+        if (!text) return {};
+        QList<QPair<QString, QStringList>> tree;
+        int depth = 0;
+        static const QRegularExpression token(
+            QStringLiteral("<UL>|</UL>|<param name=\"Name\" value=\"([^\"]*)\">"),
+            QRegularExpression::CaseInsensitiveOption);
+        for (const auto& match : token.globalMatch(*text)) {
+            const QString found = match.captured(0).toUpper();
+            if (found == QLatin1String("<UL>")) {
+                ++depth;
+            } else if (found == QLatin1String("</UL>")) {
+                --depth;
+            } else {
+                const QString name = match.captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+                if (depth == 1 || tree.isEmpty())
+                    tree.append({name, {}});
+                else
+                    tree.last().second << name;
+            }
+        }
+        return tree;
     }
 
     QString AllText() const {
@@ -158,10 +217,100 @@ class HelpFileTest : public QObject {
         const QStringList index = Entries(QStringLiteral("Tambris.hhk"));
         QVERIFY(!contents.isEmpty());
         QVERIFY(!index.isEmpty());
-        for (const QString& entry : contents + index)
-            QVERIFY2(pages.contains(entry), qPrintable(entry + " is not a page of the file"));
+        for (const QString& entry : contents + index) {
+            const QString page = entry.section(QLatin1Char('#'), 0, 0);
+            const QString anchor = entry.section(QLatin1Char('#'), 1);
+            QVERIFY2(pages.contains(page), qPrintable(entry + " is not a page of the file"));
+            if (!anchor.isEmpty())
+                QVERIFY2(pages.value(page).contains(QStringLiteral("id=\"%1\"").arg(anchor)),
+                         qPrintable(entry + " names no place on that page"));
+        }
         for (const QString& page : pages.keys())
             QVERIFY2(contents.contains(page), qPrintable(page + " is missing from the contents"));
+    }
+
+    // The index is the sitemap, not the binary one that keeps "?" for each
+    // Cyrillic letter; it is Russian, filed by first letter, and a sub-entry
+    // still says what it is about when a viewer lists it alone.
+    void indexIsRussianAndFiledByFirstLetter() {
+        QVERIFY(!files.contains(QStringLiteral("$WWKeywordLinks/BTree")));
+        const auto tree = IndexTree();
+        int russian = 0, all = 0, previous = -1;
+        for (const auto& [entry, subs] : tree) {
+            const int rank = FilingRank(entry);
+            QVERIFY2(rank >= previous, qPrintable(entry + " is out of its letter's place"));
+            previous = rank;
+            for (const QString& name : QStringList{entry} + subs) {
+                ++all;
+                if (name.contains(QRegularExpression(QStringLiteral("[а-яА-ЯёЁ]")))) ++russian;
+                QVERIFY2(!name.contains(QLatin1Char('?')), qPrintable(name));
+                QVERIFY2(name.count(QRegularExpression(QStringLiteral("[\\p{L}\\d]"))) >= 2,
+                         qPrintable("a bare index entry: " + name));
+            }
+            for (const QString& sub : subs)
+                QVERIFY2(sub.startsWith(entry + QStringLiteral(", ")),
+                         qPrintable(sub + " does not name its entry " + entry));
+        }
+        QVERIFY(all >= 200);
+        QVERIFY(russian >= all / 2);
+        // Every command and menu of the window is an entry of its own.
+        auto window = std::make_unique<TfrmMain>();
+        QStringList names;
+        for (const QMenu* menu : window->findChildren<QMenu*>()) names << menu->title();
+        for (const QAction* action : window->findChildren<QAction*>())
+            if (!action->isSeparator() && !action->menu()) names << action->text();
+        for (QString name : names) {
+            name.remove(QLatin1Char('&'));
+            if (name.isEmpty()) continue;
+            const bool listed = std::any_of(tree.begin(), tree.end(), [&](const auto& item) {
+                return item.first == name || item.first.startsWith(name + QLatin1Char(' '));
+            });
+            QVERIFY2(listed, qPrintable("the index has no entry " + name));
+        }
+    }
+
+    // The pages of the help that a new user looks for, with their pictures.
+    void pagesForNewUsersHaveTheirPictures() {
+        const QMap<QString, QStringList> expected = {
+            {QStringLiteral("first-steps.html"),
+             {QStringLiteral("pictures/window.png"), QStringLiteral("pictures/options.png"),
+              QStringLiteral("pictures/speed.png")}},
+            {QStringLiteral("grid.html"), {QStringLiteral("pictures/grid.png")}},
+            {QStringLiteral("golly.html"), {}},
+            {QStringLiteral("glossary.html"), {}},
+            {QStringLiteral("about.html"), {}}};
+        for (auto page = expected.cbegin(); page != expected.cend(); ++page) {
+            QVERIFY2(pages.contains(page.key()), qPrintable(page.key() + " is missing"));
+            for (const QString& picture : page.value())
+                QVERIFY2(pages.value(page.key()).contains(QStringLiteral("src=\"%1\"").arg(picture)),
+                         qPrintable(page.key() + " does not show " + picture));
+        }
+        // The window's picture is the window: its menu bar, tool bar and status line.
+        const QImage window(Inside(QStringLiteral("pictures/window.png")));
+        QVERIFY(window.width() > 400 && window.height() > 300);
+        QVERIFY(!pages.value(QStringLiteral("about.html")).contains(QLatin1Char('@')));
+    }
+
+    // Russian typography: a no-break space after an initial and between a
+    // number and its unit or noun, a dash and not a spaced hyphen, a minus
+    // sign in formulas.
+    void typographyIsRussian() {
+        const QRegularExpression initial(
+            QStringLiteral("(?<![\\p{L}+])(Дж|[А-ЯЁ])\\. [А-ЯЁ]"));
+        const QRegularExpression unit(QStringLiteral(
+            "\\d (МБ|КБ|ГБ|кадр|поколени|клет|сосед|секунд|столбц|ряд|шаг|супов|полей|раз\\b)"));
+        const QRegularExpression spacedHyphen(QStringLiteral("(^|\\s)-(\\s|$)"));
+        const QRegularExpression formulaHyphen(QStringLiteral("\\b[crxy] ?- ?\\d"));
+        for (auto page = pages.cbegin(); page != pages.cend(); ++page) {
+            const QString text = Prose(page.value());
+            for (const auto* rule : {&initial, &unit, &spacedHyphen, &formulaHyphen}) {
+                const auto found = rule->match(text);
+                QVERIFY2(!found.hasMatch(),
+                         qPrintable(page.key() + ": \"" +
+                                    text.mid(std::max<qsizetype>(0, found.capturedStart() - 20), 50) +
+                                    "\""));
+            }
+        }
     }
 
     // The project's settings as the compiled file keeps them: Russian, searchable.
