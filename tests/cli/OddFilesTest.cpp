@@ -54,7 +54,8 @@ class OddFilesTest : public QObject {
         QTest::addColumn<QString>("odd");    // keeps its kind and its inode, if given
         QTest::addColumn<QString>("named");  // in the message
         static QTemporaryDir dir;
-        const QString in = MakeFifo(dir, "in.tmb"), out = MakeFifo(dir, "out.tmb");
+        const QString in = MakeFifo(dir, "in.tmb"), out = MakeFifo(dir, "out.tmb"),
+                      picture = MakeFifo(dir, "out.png");
         // A device file of our own, never the system's, which a faulty writer
         // running as root would replace; only root can make one. It is the
         // zero device: the null device is the one that takes any output.
@@ -69,7 +70,7 @@ class OddFilesTest : public QObject {
         QTest::newRow("writing a FIFO without a reader")
             << QStringList{"step", Pattern("pair.tmb"), "-o", out} << out << out;
         QTest::newRow("writing a picture to a FIFO")
-            << QStringList{"render", Pattern("pair.tmb"), "-o", out} << out << out;
+            << QStringList{"render", Pattern("pair.tmb"), "-o", picture} << picture << picture;
         QTest::newRow("writing a device file")
             << QStringList{"random", "-o", zero} << (haveZero ? zero : QStringLiteral("-")) << zero;
     }
