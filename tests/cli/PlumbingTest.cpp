@@ -259,6 +259,17 @@ class PlumbingTest : public QObject {
         QVERIFY2(run.err.contains(message.toUtf8()), run.err);
     }
 
+    // An atlas table merged with itself is refused at its first row.
+    void anAtlasRowGivenTwiceIsNamed() {
+        const QString table = Path("atlas.csv");
+        QCOMPARE(Cli({"atlas", soup, "--max", "5", "--csv", table}).status, 0);
+        const Run run = Cli({"atlas", "--merge", table, table, "--csv", Path("m.csv")});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err,
+                 ("tambris-cli: " + table + ": line 2: the tables give the rule 1 1 1 twice\n")
+                     .toUtf8());
+    }
+
     // Numbers and shards in 64 bits: huge shard counts take what they hold,
     // numbers past 64 bits are refused.
     void shardsAndNumbersIn64Bits_data() {
