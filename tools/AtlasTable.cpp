@@ -201,8 +201,14 @@ class TableReading {
     void ReadAll() {
         ReadHeader();
         std::vector<std::string> row;
-        while (csv_.NextOfWidth(row, columns_)) ReadRow(row);
+        while (csv_.NextOfWidth(row, columns_)) {
+            ReadRow(row);
+            lines_.push_back(csv_.Line());
+        }
     }
+
+    // The line of each row read.
+    const std::vector<long long>& Lines() const { return lines_; }
 
   private:
     life::FileError NotATable(const std::string& why) const {
@@ -294,22 +300,32 @@ class TableReading {
     AtlasTable& run_;
     std::vector<AtlasRow>& rows_;
     std::size_t columns_ = CsvColumns;
+    std::vector<long long> lines_;
 };
 
 }  // namespace
 
 void AtlasMerge::Add(const std::string& path) {
-    TableReading(path, tables_++ == 0, table, read_).ReadAll();
+    const std::size_t before = read_.size();
+    TableReading reading(path, tables_++ == 0, table, read_);
+    reading.ReadAll();
+    for (std::size_t i = before; i < read_.size(); ++i)
+        where_.push_back({InputName(path), reading.Lines()[i - before]});
 }
 
 std::vector<AtlasRow> AtlasMerge::Rows() const {
     std::vector<AtlasRow> rows(table.rules.size());
-    for (const AtlasRow& e : read_) {
-        if (rows[e.index].index >= 0)
-            throw life::FileError("the tables give the rule " +
+    for (std::size_t i = 0; i < read_.size(); ++i) {
+        const AtlasRow& e = read_[i];
+        if (rows[e.index].index >= 0) {
+            life::FileError error("the tables give the rule " +
                                   (table.listed ? life::FormatGollyRule(table.rules[e.index].table)
                                                 : ValuesText(AtlasRules()[e.index])) +
                                   " twice");
+            error.file = where_[i].file;
+            error.line = where_[i].line;
+            throw error;
+        }
         rows[e.index] = e;
     }
     if (read_.size() != rows.size())

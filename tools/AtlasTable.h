@@ -58,6 +58,11 @@ class AtlasMerge {
 
   private:
     std::vector<AtlasRow> read_;
+    struct Where {
+        std::string file;
+        long long line;
+    };
+    std::vector<Where> where_;  // of each row read
     int tables_ = 0;
 };
 

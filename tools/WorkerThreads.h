@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -37,6 +38,8 @@ class WorkerThreads {
                 threads_.emplace_back([this, work, i = first + t] { Guarded(work, i); });
             } catch (const std::system_error&) {
                 break;  // no more threads to be had: those we have do the rest
+            } catch (const std::bad_alloc&) {
+                break;  // nor the memory to start one
             }
             ++started;
         }

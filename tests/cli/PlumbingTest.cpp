@@ -160,6 +160,9 @@ class PlumbingTest : public QObject {
     }
     void failuresOnWorkerThreadsAreReported() {
         QFETCH(QStringList, arguments);
+#ifdef TAMBRIS_NO_MEMORY_LIMITS
+        QSKIP("a sanitizer's address space fits under no memory limit");
+#endif
         for (const rlim_t kib : {60000, 90000, 120000}) {
             for (int i = 0; i < 2; ++i) {
                 const Run run = Execute(TAMBRIS_CLI, arguments, {}, 300000, [kib] {
@@ -196,8 +199,10 @@ class PlumbingTest : public QObject {
         WriteAll(garbage, QByteArray(50 << 20, byte));
         const Run run = Execute(TAMBRIS_CLI, {command, "--merge", garbage, "--csv", Path("g.csv")},
                                 {}, 300000, [] {
+#ifndef TAMBRIS_NO_MEMORY_LIMITS
                                     const rlimit limit{400 << 20, 400 << 20};
                                     setrlimit(RLIMIT_AS, &limit);
+#endif
                                 });
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.startsWith(("tambris-cli: " + garbage + ": ").toUtf8()), run.err);
@@ -257,6 +262,17 @@ class PlumbingTest : public QObject {
                               (line ? QStringLiteral("line %1: ").arg(line) : QString());
         QVERIFY2(run.err.startsWith(where.toUtf8()), run.err);
         QVERIFY2(run.err.contains(message.toUtf8()), run.err);
+    }
+
+    // An atlas table merged with itself is refused at its first row.
+    void anAtlasRowGivenTwiceIsNamed() {
+        const QString table = Path("atlas.csv");
+        QCOMPARE(Cli({"atlas", soup, "--max", "5", "--csv", table}).status, 0);
+        const Run run = Cli({"atlas", "--merge", table, table, "--csv", Path("m.csv")});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err,
+                 ("tambris-cli: " + table + ": line 2: the tables give the rule 1 1 1 twice\n")
+                     .toUtf8());
     }
 
     // Numbers and shards in 64 bits: huge shard counts take what they hold,
