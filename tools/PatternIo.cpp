@@ -283,7 +283,9 @@ std::string ErrorMessage(const std::exception& error) {
     std::string message = "tambris-cli: ";
     if (const auto* file = dynamic_cast<const life::FileError*>(&error)) {
         if (!file->file.empty()) message += OneLine(file->file) + ": ";
-        if (file->line > 0) message += "line " + std::to_string(file->line) + ": ";
+        // The RLE reader's texts say their line themselves.
+        if (file->line > 0 && !std::string_view(error.what()).starts_with("line "))
+            message += "line " + std::to_string(file->line) + ": ";
     }
     return message + error.what();
 }

@@ -272,7 +272,8 @@ class AnalyseTest : public QObject {
         QTest::newRow("zero G") << QStringList{"analyse", pair, "--max", "0"};
         QTest::newRow("G not a number") << QStringList{"analyse", pair, "--max", "many"};
         QTest::newRow("zeroth field") << QStringList{"analyse", "--nth", "0"};
-        QTest::newRow("json twice") << QStringList{"analyse", pair, "--json", "--json"};
+        QTest::newRow("series to two files")
+            << QStringList{"analyse", pair, "--series", "a.csv", "--series", "b.csv"};
         QTest::newRow("table and plot both to standard output")
             << QStringList{"analyse", pair, "--series", "-", "--plot", "-"};
         QTest::newRow("step beyond 10^18")

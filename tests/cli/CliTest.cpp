@@ -534,8 +534,8 @@ class CliTest : public QObject {
             << "--every S  generations from one frame to the next, 1 to 10^6"
             << "invalid value for --every: '0' (expected 1 to 1000000)";
         QTest::newRow("random --nth beyond")
-            << QStringList{"random", "--nth", "1000001"} << "--nth K  which field, 1 to 1000000"
-            << "invalid value for --nth: '1000001' (expected 1 to 1000000)";
+            << QStringList{"random", "--nth", "1073741825"} << "--nth K  which field, 1 to 2^30"
+            << "invalid value for --nth: '1073741825' (expected 1 to 1073741824)";
         QTest::newRow("step -n beyond")
             << QStringList{"step", "-", "-n", "1000000000000000001"}
             << "-n N  generations to advance, 0 to 10^18"

@@ -395,7 +395,8 @@ class PlumbingTest : public QObject {
             most = std::max(most, QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
         QCOMPARE(process.exitCode(), 0);
         QVERIFY(most > 0);
-        QCOMPARE(most, qsizetype(1));
+        // The main thread and the one that waits for signals; no workers.
+        QCOMPARE(most, qsizetype(2));
     }
 
     // The null device takes any output, whatever its format could hold.
