@@ -3,7 +3,6 @@
 // rows with Brent's method, which keeps two states whatever the length.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -16,20 +15,7 @@ namespace life {
 // goes through the finaliser of SplitMix64 (full avalanche, and one to one, so
 // that a change in one word always changes the sum), and the sum through it
 // again. Only a full comparison proves two states equal.
-inline std::uint64_t MixWord(std::uint64_t x) {
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
-inline std::uint64_t StateDigest(const RowBits& bits) {
-    constexpr std::uint64_t Place = 0x9E3779B97F4A7C15ull;
-    std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < bits.odd.size(); ++i) sum += MixWord(bits.odd[i] + Place * i);
-    for (std::size_t i = 0; i < bits.even.size(); ++i)
-        sum += MixWord(bits.even[i] + Place * (bits.odd.size() + i));
-    return MixWord(sum);
-}
+std::uint64_t StateDigest(const RowBits& bits);
 
 // A run stepped in place: the current state and how many steps led to it.
 class RowsRun {

@@ -147,6 +147,12 @@ class CensusTest : public QObject {
         QTest::newRow("a bad shard") << QStringList{"census", "--shard", "3/3"} << "--shard";
         QTest::newRow("rules beyond the dialog")
             << QStringList{"census", "--rules", "3", "3", "0"} << "--rules";
+        // Empty cells are born: groups apart can meet.
+        QTest::newRow("birth on 0")
+            << QStringList{"census", "--soups", "64", "--max", "3000", "--rule", "B0/S0123456H"}
+            << "birth on 0 (B0)";
+        QTest::newRow("birth on 0 and more")
+            << QStringList{"census", "--rule", "B03/S2H"} << "birth on 0 (B0)";
         QTest::newRow("merge with soups")
             << QStringList{"census", "--merge", "a.csv", "--soups", "5"}
             << "does not go with --merge";
