@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 
@@ -226,6 +227,8 @@ std::string ErrorMessage(const std::exception& error) {
     if (const auto* file = dynamic_cast<const life::FileError*>(&error)) {
         if (!file->file.empty()) message += OneLine(file->file) + ": ";
         if (file->line > 0) message += "line " + std::to_string(file->line) + ": ";
+        // The window's "Invalid filename" stands for this too; here, plain words.
+        if (file->errorNumber == ENAMETOOLONG) return message + "File name too long";
     }
     return message + error.what();
 }
