@@ -17,6 +17,6 @@ echo "== census --save DIR / census"
 "$here/alternate.sh" "$runs" "$census --save $tmp/objects" "$census"
 if command -v strace >/dev/null; then
     rm -rf "$tmp/objects"
-    strace -f -c -e trace=fsync,fdatasync,syncfs $census --save "$tmp/objects" 2>&1 >/dev/null |
+    strace -f -q -c -e trace=fsync,fdatasync,syncfs $census --save "$tmp/objects" 2>&1 >/dev/null |
         tail -n +3
 fi
