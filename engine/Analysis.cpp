@@ -377,16 +377,17 @@ void TraceGenerations(const TCellField& field, const RuleTable& rule, std::uint6
         const RowBits before = run.State();
         run.Step();
         const RowBits& after = run.State();
-        counts = {run.Generation(), 0, 0, 0};
+        // Counted as live cells are, with the processor's own bit count where it has one.
+        RowBits born, died;
         for (std::size_t i = 0; i < after.odd.size(); ++i) {
-            counts.born += std::popcount(after.odd[i] & ~before.odd[i]);
-            counts.died += std::popcount(before.odd[i] & ~after.odd[i]);
+            born.odd[i] = after.odd[i] & ~before.odd[i];
+            died.odd[i] = before.odd[i] & ~after.odd[i];
         }
         for (std::size_t i = 0; i < after.even.size(); ++i) {
-            counts.born += std::popcount(after.even[i] & ~before.even[i]);
-            counts.died += std::popcount(before.even[i] & ~after.even[i]);
+            born.even[i] = after.even[i] & ~before.even[i];
+            died.even[i] = before.even[i] & ~after.even[i];
         }
-        counts.live = LiveCellCount(after);
+        counts = {run.Generation(), LiveCellCount(after), LiveCellCount(born), LiveCellCount(died)};
         visit(counts);
     }
 }

@@ -24,11 +24,16 @@ namespace life {
 namespace {
 
 [[noreturn]] void ThrowIoError(int errorNumber) {
-    throw FileError(IoErrorText(errorNumber));
+    FileError error(IoErrorText(errorNumber));
+    error.errorNumber = errorNumber;
+    throw error;
 }
 
 [[noreturn]] void ThrowIoError(const std::error_code& code) {
-    throw FileError(IoErrorText(code));
+    FileError error(IoErrorText(code));
+    const std::error_condition condition = code.default_error_condition();
+    if (condition.category() == std::generic_category()) error.errorNumber = condition.value();
+    throw error;
 }
 
 // errno after a failed call, never 0 (some C libraries leave it unset).

@@ -23,8 +23,9 @@ class FileError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 
-    std::string file;    // the name as the user gave it; empty when not known
-    long long line = 0;  // the line of a pattern file where reading stopped; 0 for none
+    std::string file;     // the name as the user gave it; empty when not known
+    long long line = 0;   // the line of a pattern file where reading stopped; 0 for none
+    int errorNumber = 0;  // the system's, for a failed file operation; 0 for none
 };
 
 inline constexpr const char* InvalidNumericInputText = "Invalid numeric input";

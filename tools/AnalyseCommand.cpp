@@ -1,9 +1,15 @@
 // analyse FILE | --nth K [--rule B.../S...H] [--max G] [--json] [--series OUT.csv]
 // [--plot OUT.png]:
 // what becomes of a field, as "key: value" lines or one JSON object.
+#include <atomic>
+#include <charconv>
+#include <exception>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 #include "Commands.h"
 #include "Drawing.h"
@@ -57,6 +63,97 @@ std::string JsonText(nlohmann::ordered_json report) {
     return text + '\n';
 }
 
+// One row of the table, its numbers written without a stream.
+void AppendRow(std::string& out, const life::GenerationCounts& c) {
+    char text[96];
+    char* at = text;
+    const auto put = [&](auto value, char end) {
+        at = std::to_chars(at, text + sizeof text - 1, value).ptr;
+        *at++ = end;
+    };
+    put(c.generation, ',');
+    put(c.live, ',');
+    put(c.born, ',');
+    put(c.died, '\n');
+    out.append(text, at);
+}
+
+constexpr const char* SeriesHeader = "generation,live,born,died\n";
+
+// The table to a file, made on a thread of its own while the analysis runs,
+// as far as G: the analysis tells only at its end where the table stops (the
+// end of the first cycle). Should the table have passed that point by then,
+// it is dropped, the file left as it was, and made again to that point.
+class SeriesAhead {
+  public:
+    SeriesAhead(const SourceField& source, std::uint64_t max, const std::filesystem::path& path)
+        : limit_(max) {
+        writer_.emplace(path);
+        writer_->Write(SeriesHeader);
+        try {
+            thread_ = std::thread(
+                [this, field = source.field, rule = source.rule, max] { Trace(field, rule, max); });
+        } catch (const std::system_error&) {
+            writer_.reset();  // no thread to be had: made after the analysis instead
+        }
+    }
+    ~SeriesAhead() { Stop(0); }
+    SeriesAhead(const SeriesAhead&) = delete;
+    SeriesAhead& operator=(const SeriesAhead&) = delete;
+
+    // Whether the table up to `last` is written; false when it is to be made again.
+    bool Finish(std::uint64_t last) {
+        if (!writer_) return false;
+        Stop(last);
+        if (failure_) std::rethrow_exception(failure_);
+        if (written_ > last) {
+            writer_.reset();
+            return false;
+        }
+        writer_->Commit();
+        return true;
+    }
+
+  private:
+    struct Enough {};
+
+    void Trace(const life::TCellField& field, const life::RuleTable& rule, std::uint64_t max) {
+        std::string rows;
+        try {
+            life::TraceGenerations(field, rule, max, [&](const life::GenerationCounts& c) {
+                if (c.generation > limit_.load(std::memory_order_relaxed)) throw Enough{};
+                AppendRow(rows, c);
+                written_ = c.generation;
+                if (rows.size() >= RowsAtOnce) {
+                    writer_->Write(rows);
+                    rows.clear();
+                }
+            });
+        } catch (const Enough&) {
+        } catch (...) {
+            failure_ = std::current_exception();
+            return;
+        }
+        try {
+            writer_->Write(rows);
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
+
+    void Stop(std::uint64_t last) {
+        limit_ = std::min(limit_.load(), last);
+        if (thread_.joinable()) thread_.join();
+    }
+
+    static constexpr std::size_t RowsAtOnce = 1 << 16;
+    std::optional<life::FileWriter> writer_;
+    std::atomic<std::uint64_t> limit_;
+    std::uint64_t written_ = 0;  // the last generation in the table; read once joined
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
+
 int Analyse(const ParsedCommand& cmd) {
     const std::uint64_t max = cmd.Number("--max", DefaultMaxGenerations, 1, MostMaxGenerations);
     const bool json = cmd.Option("--json").has_value();
@@ -67,19 +164,23 @@ int Analyse(const ParsedCommand& cmd) {
         throw UsageError{"--series and --plot cannot both go to standard output",
                          CommandUsage(*cmd.command)};
     const SourceField source = LoadSourceField(cmd);
+    std::optional<SeriesAhead> ahead;
+    if (series && *series != StandardStreamName && !plotFile)
+        ahead.emplace(source, max, FsPath(*series));
     const life::FieldAnalysis a = life::AnalyseField(source.field, source.rule, max);
+    // Up to the end of the first cycle, or G when nothing repeats.
+    const std::uint64_t last = a.period ? a.generation + a.period : max;
+    const bool seriesDone = ahead && ahead->Finish(last);
 
-    if (series || plotFile) {
-        // Up to the end of the first cycle, or G when nothing repeats.
-        const std::uint64_t last = a.period ? a.generation + a.period : max;
+    if ((series && !seriesDone) || plotFile) {
         // The table goes out as it is made: its memory stays the same whatever G.
         std::optional<life::FileWriter> csv;
-        if (series) {
+        if (series && !seriesDone) {
             if (*series == StandardStreamName)
                 csv.emplace(life::StandardOutput{});
             else
                 csv.emplace(FsPath(*series));
-            csv->Write("generation,live,born,died\n");
+            csv->Write(SeriesHeader);
         }
         PopulationPlot plot;
         plot.title =
@@ -93,10 +194,8 @@ int Analyse(const ParsedCommand& cmd) {
         life::TraceGenerations(source.field, source.rule, last,
                                [&](const life::GenerationCounts& c) {
                                    if (csv) {
-                                       line.assign(std::to_string(c.generation)).append(1, ',');
-                                       line.append(std::to_string(c.live)).append(1, ',');
-                                       line.append(std::to_string(c.born)).append(1, ',');
-                                       line.append(std::to_string(c.died)).append(1, '\n');
+                                       line.clear();
+                                       AppendRow(line, c);
                                        csv->Write(line);
                                    }
                                    if (plotFile) {

@@ -144,22 +144,98 @@ void CensusRules(const ParsedCommand& cmd, Census& census) {
     census.rule = life::MakeRuleTable(census.rules);
 }
 
-// Writes each object alone, in its least form, to DIR/CODE.tmb, or to
-// DIR/CODE.rle under a rule that three values cannot say.
-void SaveObjects(const std::string& dir, const Census& census) {
+// Longer codes are cut short in file names: with ".tmb" and a hash they stay
+// within the 255 bytes most file systems allow a name.
+constexpr std::size_t MostCodeInName = 200;
+
+// The name an object's file is saved under, without its extension: the code,
+// or for a code too long for a file name, its start and a hash of the whole
+// (64-bit FNV-1a), which index.csv ties back to the code.
+std::string SavedName(const std::string& code) {
+    if (code.size() <= MostCodeInName) return code;
+    std::uint64_t hash = 14695981039346656037u;
+    for (const unsigned char ch : code) hash = (hash ^ ch) * 1099511628211u;
+    char hex[17];
+    for (int i = 15; i >= 0; --i, hash >>= 4) hex[i] = "0123456789abcdef"[hash & 15];
+    hex[16] = '\0';
+    return code.substr(0, MostCodeInName - 17) + "_" + hex;
+}
+
+// The field holding the object in its least form or, where that does not fit
+// well inside the field, turned or mirrored (the hexagonal grid's twelve
+// symmetries) until it does; none when no way fits.
+std::optional<life::TCellField> FieldFitting(const life::CensusObject& object) {
+    life::CensusObject turned = object;
+    for (int mirrored = 0; mirrored < 2; ++mirrored)
+        for (int turn = 0; turn < 6; ++turn) {
+            try {
+                return life::ObjectField(turned);
+            } catch (const std::length_error&) {
+            }
+            // A sixth of a turn: the six neighbours (1,0) (1,1) (0,1) (-1,0)
+            // (-1,-1) (0,-1) go round by one; at the end, a mirror (x <-> y).
+            std::int64_t leastX = 0, leastY = 0;
+            for (std::size_t i = 0; i < turned.cells.size(); ++i) {
+                life::GollyCell& c = turned.cells[i];
+                c = turn == 5 ? life::GollyCell{c.y, c.x} : life::GollyCell{c.x - c.y, c.x};
+                leastX = i ? std::min(leastX, c.x) : c.x;
+                leastY = i ? std::min(leastY, c.y) : c.y;
+            }
+            for (life::GollyCell& c : turned.cells) c.x -= leastX, c.y -= leastY;
+        }
+    return std::nullopt;
+}
+
+// Writes each object alone, in its least form (turned where only that fits),
+// to DIR/NAME.tmb, or to DIR/NAME.rle under a rule that three values cannot
+// say, NAME being the code or, for a long code, a short name for it; and
+// DIR/index.csv from every file name to its code. The files are written
+// whole each, with one sync of the disk for all. Returns whether all were;
+// each failure is told, naming its file, and the rest are saved.
+bool SaveObjects(const std::string& dir, const Census& census) {
     const bool rle = life::MakeRuleTable(census.rules) != census.rule;
+    const std::string extension = rle ? ".rle" : ".tmb";
     const life::RuleValues saved = life::CurrentRules();
     life::ContinueLifeMin = census.rules.continueLifeMin;
     life::ContinueLifeMax = census.rules.continueLifeMax;
     life::BornCount = census.rules.bornCount;
+    bool all = true;
+    const auto fail = [&all](const std::exception& error) {
+        std::cerr << ErrorMessage(error) << '\n';
+        all = false;
+    };
+    life::FileBatch batch;
+    std::set<std::string> names;
+    std::string index = "file,code\n";
     for (const auto& [code, entry] : census.table.objects) {
-        const life::TCellField field = life::ObjectField(entry.object);
-        WriteFile((std::filesystem::path(dir) / (code + (rle ? ".rle" : ".tmb"))).string(),
-                  rle ? life::FormatRle(field, census.rule) : life::FormatPattern(field));
+        std::string name = SavedName(code);
+        for (int again = 2; !names.insert(name + extension).second; ++again)
+            name = SavedName(code) + "_" + std::to_string(again);  // a hash shared by two codes
+        const std::string file = name + extension;
+        const std::string path = (std::filesystem::path(FsPath(dir)) / FsPath(file)).string();
+        const std::optional<life::TCellField> field = FieldFitting(entry.object);
+        if (!field) {
+            Warn(path, "not saved: the object " + code + " does not fit on the field in any turn");
+            continue;
+        }
+        try {
+            batch.Add(FsPath(path),
+                      rle ? life::FormatRle(*field, census.rule) : life::FormatPattern(*field));
+            index += CsvField(file) + "," + CsvField(code) + "\n";
+        } catch (const life::FileError& error) {
+            fail(error);
+        }
     }
     life::ContinueLifeMin = saved.continueLifeMin;
     life::ContinueLifeMax = saved.continueLifeMax;
     life::BornCount = saved.bornCount;
+    try {
+        batch.Add(std::filesystem::path(FsPath(dir)) / "index.csv", index);
+    } catch (const life::FileError& error) {
+        fail(error);
+    }
+    for (const life::FileError& error : batch.Commit()) fail(error);
+    return all;
 }
 
 // The soups that are files: those of this shard read, each warned of whose
@@ -224,14 +300,24 @@ int CensusMain(const ParsedCommand& cmd) {
                          CommandUsage(*cmd.command)};
     const auto save = cmd.Option("--save");
     if (save) {
+        if (*save == StandardStreamName)
+            throw UsageError{"--save takes a folder; - (standard output) cannot hold files",
+                             CommandUsage(*cmd.command)};
         std::error_code error;
         std::filesystem::create_directories(FsPath(*save), error);
-        if (error) throw life::FileError(*save + ": " + life::IoErrorText(error));
+        if (error) {
+            life::FileError failure(life::IoErrorText(error));
+            failure.file = *save;
+            if (error.default_error_condition().category() == std::generic_category())
+                failure.errorNumber = error.default_error_condition().value();
+            throw failure;
+        }
     }
 
     census.table = RunCensus(census, soups, threads);
-    if (save) SaveObjects(*save, census);
+    // The table first: a file that cannot be saved loses nothing else.
     Report(cmd, census);
+    if (save && !SaveObjects(*save, census)) return 1;
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 
@@ -286,6 +287,8 @@ std::string ErrorMessage(const std::exception& error) {
         // The RLE reader's texts say their line themselves.
         if (file->line > 0 && !std::string_view(error.what()).starts_with("line "))
             message += "line " + std::to_string(file->line) + ": ";
+        // The window's "Invalid filename" stands for this too; here, plain words.
+        if (file->errorNumber == ENAMETOOLONG) return message + "File name too long";
     }
     return message + error.what();
 }

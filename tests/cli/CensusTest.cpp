@@ -192,7 +192,7 @@ class CensusTest : public QObject {
             QCOMPARE(Lines(ReadAll(Path("a.csv"))).last().section(',', 0, 0), row[0]);
             ++checked;
         }
-        QCOMPARE(QDir(saved).entryList(QDir::Files).size(), checked);
+        QCOMPARE(QDir(saved).entryList({"*.tmb"}, QDir::Files).size(), checked);  // and index.csv
         QVERIFY(checked > 10);
     }
 

@@ -10,10 +10,10 @@
 #include <QThread>
 #include <QtTest>
 
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
 
 #include "CliRun.h"
 
@@ -41,8 +41,7 @@ QStringList ScratchFiles(const QString& folder) {
 
 // An output written for minutes as it is made: an animation of the first
 // random field under B23/S34H, which does not repeat.
-const QStringList LongOutput = {"animate", "--nth", "1", "--rule", "B23/S34H", "-n", "99999",
-                                "-o"};
+const QStringList LongOutput = {"animate", "--nth", "1", "--rule", "B23/S34H", "-n", "99999", "-o"};
 
 enum class Target { HardLinked, OneName, New };
 
@@ -79,7 +78,8 @@ class StoppedWriteTest : public QObject {
         const struct {
             const char* name;
             int signal, status;
-        } signals_[] = {{"SIGINT", SIGINT, 130}, {"SIGTERM", SIGTERM, 143}, {"SIGHUP", SIGHUP, 129}};
+        } signals_[] = {
+            {"SIGINT", SIGINT, 130}, {"SIGTERM", SIGTERM, 143}, {"SIGHUP", SIGHUP, 129}};
         const struct {
             const char* name;
             Target target;
@@ -179,9 +179,10 @@ class StoppedWriteTest : public QObject {
     void aFailedOutputNamesItsFile_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("out");
-        QTest::newRow("analyse --series") << (QStringList{"analyse", "--nth", "1", "--rule",
-                                                          "B23/S34H", "--max", "100000", "--series"})
-                                          << "series.csv";
+        QTest::newRow("analyse --series")
+            << (QStringList{"analyse", "--nth", "1", "--rule", "B23/S34H", "--max", "100000",
+                            "--series"})
+            << "series.csv";
         QTest::newRow("analyse --plot")
             << (QStringList{"analyse", "--nth", "1", "--plot"}) << "plot.png";
         QTest::newRow("animate") << (QStringList{"animate", "--nth", "1", "-n", "20", "-o"})

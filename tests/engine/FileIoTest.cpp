@@ -486,7 +486,8 @@ TEST_P(FailedInPlaceSave, OnAFullDiskLeavesTheOldContent) {
         while (write(filler, block.data(), block.size()) > 0) {
         }
         close(filler);
-        if (GetParam().closedFolder) std::filesystem::permissions(disk, std::filesystem::perms(0555));
+        if (GetParam().closedFolder)
+            std::filesystem::permissions(disk, std::filesystem::perms(0555));
     }
     EXPECT_EQ(SaveFails(path, 0), 0);
     std::filesystem::permissions(disk, std::filesystem::perms(0755));
@@ -509,7 +510,8 @@ TEST(FileWriter, WithoutCommitLeavesTheFileAsItWas) {
     }
     EXPECT_EQ(ReadFile(dir / "alone.txt"), "old\n");
     EXPECT_EQ(ReadFile(dir / "linked.txt"), "old\n");
-    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"alone.txt", "linked.txt", "second.txt"}));
+    EXPECT_EQ(NamesIn(dir.Path()),
+              (std::vector<std::string>{"alone.txt", "linked.txt", "second.txt"}));
 }
 
 TEST(FileWriter, PiecesMakeTheWholeContent) {
@@ -529,6 +531,68 @@ TEST(FileWriter, PiecesMakeTheWholeContent) {
         EXPECT_EQ(ReadFile(dir / name), whole) << name;
     }
     EXPECT_EQ(ReadFile(dir / "second.txt"), whole);
+}
+
+// A file with a second name, much longer than what is saved over it: its
+// old bytes are kept aside only as far as they are written over, in a file
+// beside it that goes once the save ends, whether it ends well or not.
+TEST(FileWriter, InPlaceKeepsNothingBehind) {
+    TempDir dir;
+    std::string old;
+    for (int i = 0; old.size() < 3'000'000; ++i) old += "old line " + std::to_string(i) + "\n";
+    WriteFile(dir / "linked.txt", old);
+    std::filesystem::create_hard_link(dir / "linked.txt", dir / "second.txt");
+    const std::vector<std::string> names{"linked.txt", "second.txt"};
+    {
+        life::FileWriter writer(dir / "linked.txt");
+        writer.Write(std::string(200'000, 'n'));
+        EXPECT_EQ(NamesIn(dir.Path()).size(), 3u);  // the old bytes aside
+    }
+    EXPECT_EQ(ReadFile(dir / "second.txt"), old);
+    EXPECT_EQ(NamesIn(dir.Path()), names);
+    life::ReplaceFileContents(dir / "linked.txt", "new\n");
+    EXPECT_EQ(ReadFile(dir / "second.txt"), "new\n");
+    EXPECT_EQ(NamesIn(dir.Path()), names);
+}
+
+// Files written together and synced once: nothing is in place before
+// Commit(), and a batch dropped before it leaves every file as it was.
+TEST(FileBatch, PutsEveryFileInPlaceAtCommitOnly) {
+    TempDir dir;
+    WriteFile(dir / "a.txt", "old a\n");
+    {
+        life::FileBatch batch;
+        batch.Add(dir / "a.txt", "new a\n");
+        batch.Add(dir / "b.txt", "new b\n");
+        EXPECT_EQ(ReadFile(dir / "a.txt"), "old a\n");
+        EXPECT_FALSE(std::filesystem::exists(dir / "b.txt"));
+    }
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(ReadFile(dir / "a.txt"), "old a\n");
+
+    life::FileBatch batch;
+    for (int i = 0; i < 2000; ++i)  // more than a process may hold open at once
+        batch.Add(dir / ("f" + std::to_string(i) + ".txt"), std::to_string(i));
+    batch.Add(dir / "a.txt", "new a\n");
+    std::filesystem::create_directory(dir / "taken.txt");
+    EXPECT_EQ(ErrorOf([&] { batch.Add(dir / "taken.txt", "x"); }), "File access denied");
+    EXPECT_TRUE(batch.Commit().empty());
+    EXPECT_EQ(ReadFile(dir / "a.txt"), "new a\n");
+    EXPECT_EQ(ReadFile(dir / "f1999.txt"), "1999");
+    EXPECT_EQ(NamesIn(dir.Path()).size(), 2002u);
+}
+
+// A failed write names its file.
+TEST(FileWriter, ErrorsNameTheFile) {
+    TempDir dir;
+    try {
+        life::FileWriter writer(dir / "nodir" / "out.csv");
+        FAIL() << "no error";
+    } catch (const life::FileError& error) {
+        EXPECT_STREQ(error.what(), "File not found");
+        EXPECT_EQ(error.file, (dir / "nodir" / "out.csv").string());
+        EXPECT_EQ(error.errorNumber, ENOENT);
+    }
 }
 
 // ---- Checked before writing --------------------------------------------------------
