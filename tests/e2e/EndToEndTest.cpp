@@ -288,6 +288,28 @@ class EndToEndTest : public QObject {
         Xdotool({"keyup", "Control_L"});
     }
 
+    // Types `text` into the dialog a key at a time, each once the dialog has
+    // the keyboard and the key before has shown, however loaded the machine.
+    void TypeIntoDialog(const QString& dialog, const QString& text) {
+        QTRY_COMPARE_WITH_TIMEOUT(Xdotool({"getwindowfocus", "-f"}), dialog, 5000);
+        for (const QChar ch : text) {
+            const QImage before = Screen();
+            Xdotool({"type", QString(ch)});
+            QElapsedTimer clock;
+            clock.start();
+            while (Screen() == before && clock.elapsed() < 5000) QTest::qWait(20);
+            QVERIFY2(clock.elapsed() < 5000,
+                     qPrintable(QStringLiteral("'%1' never showed").arg(ch)));
+            // Settled: also the completion list the key may have opened.
+            for (QImage last = Screen();;) {
+                QTest::qWait(100);
+                const QImage now = Screen();
+                if (now == last || clock.elapsed() > 5000) break;
+                last = now;
+            }
+        }
+    }
+
     bool ShowsEmptyGrid(const QImage& screen) const {
         for (int y = 8; y < 5 * ViewRows; ++y)
             for (int x = 8; x < 18 * ViewCols; ++x)
@@ -456,8 +478,8 @@ class EndToEndTest : public QObject {
         for (const QString& name : typed) {
             Click(ToolButtonOnScreen(button));
             QTRY_VERIFY_WITH_TIMEOUT(!VisibleWindowsNamed(title).isEmpty(), 5000);
-            Xdotool({"type", "--delay", "120", name});
-            QTest::qWait(300);
+            TypeIntoDialog(VisibleWindowsNamed(title).constFirst(), name);
+            if (QTest::currentTestFailed()) return;
             Key("Return");
             QTRY_VERIFY_WITH_TIMEOUT(VisibleWindowsNamed(title).isEmpty(), 5000);
             QTest::qWait(500);  // time for a stray popup to show
@@ -589,6 +611,70 @@ class EndToEndTest : public QObject {
         before = Screen();
         Click(ToolButtonOnScreen(6));
         QVERIFY(Screen() != before);
+        CtrlKey("x");
+        ExpectCleanExit();
+    }
+
+    // With no window manager to hand the keyboard on: after «Скорость», reached
+    // by F10, an arrow and its letter and closed by Enter, F7 reaches the window.
+    void keysReachTheWindowAfterADialogCloses() {
+        QFile file(dir.filePath(QStringLiteral("keys.tmb")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("3 3 2\r\n10 10\r\n10 12\r\n");
+        file.close();
+        Start({file.fileName()});
+        QTRY_COMPARE_WITH_TIMEOUT(CellColour(Screen(), 10, 12), Purple, 5000);
+        Key("F10");
+        QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows().size(), 2, 5000);  // «Игра»
+        Key("Right");                                                 // «Параметры»
+        Key("Cyrillic_es");                                           // «&Скорость»
+        QTRY_VERIFY_WITH_TIMEOUT(!VisibleWindowsNamed(QStringLiteral("Скорость")).isEmpty(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(Xdotool({"getwindowfocus", "-f"}),
+                                  VisibleWindowsNamed(QStringLiteral("Скорость")).constFirst(),
+                                  5000);
+        Key("Return");
+        QTRY_VERIFY_WITH_TIMEOUT(VisibleWindowsNamed(QStringLiteral("Скорость")).isEmpty(), 5000);
+        QTest::qWait(300);
+        Key("F7");  // a step: the pair turns
+        QTRY_COMPARE_WITH_TIMEOUT(CellColour(Screen(), 10, 11), Purple, 5000);
+        QCOMPARE(CellColour(Screen(), 11, 11), Purple);
+        CtrlKey("x");
+        ExpectCleanExit();
+    }
+
+    // The mouse pressed «Открыть», went over to its dialog, and the dialog
+    // closed there: the button looks as it did before the mouse came.
+    void toolButtonIsNotLitOnceItsDialogCloses() {
+        Start();
+        if (QTest::currentTestFailed()) return;
+        const QPoint at = ToolButtonOnScreen(2);
+        const QRect button(at - QPoint(30, 8), QSize(60, 16));
+        Xdotool({"mousemove", QString::number(frame.center().x()),
+                 QString::number(frame.center().y())});
+        QTest::qWait(300);
+        const QImage unlit = Screen().copy(button);
+        Click(at);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !VisibleWindowsNamed(QStringLiteral("Открытие файла игры")).isEmpty(), 5000);
+        const QString dialog =
+            VisibleWindowsNamed(QStringLiteral("Открытие файла игры")).constFirst();
+        QProcessEnvironment geometry;
+        for (const QString& line :
+             Xdotool({"getwindowgeometry", "--shell", dialog}).split(QLatin1Char('\n'))) {
+            const auto parts = line.split(QLatin1Char('='));
+            if (parts.size() == 2) geometry.insert(parts[0], parts[1]);
+        }
+        // Into the dialog, away from the button and its tool bar.
+        const QPoint inside(geometry.value("X").toInt() + geometry.value("WIDTH").toInt() / 2,
+                            geometry.value("Y").toInt() + geometry.value("HEIGHT").toInt() - 20);
+        QVERIFY(!button.contains(inside));
+        Xdotool({"mousemove", QString::number(inside.x()), QString::number(inside.y())});
+        QTest::qWait(300);
+        Key("Escape");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            VisibleWindowsNamed(QStringLiteral("Открытие файла игры")).isEmpty(), 5000);
+        QTest::qWait(500);
+        QVERIFY(Screen().copy(button) == unlit);
         CtrlKey("x");
         ExpectCleanExit();
     }

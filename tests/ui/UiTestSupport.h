@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -181,11 +182,21 @@ inline void AcceptFileDialog(QWidget* modal, const QString& path) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     dialog->setDirectory(QFileInfo(path).path());
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    // A name typed before the dialog has listed its folder leaves its button
+    // off until the name changes again: an existing file is typed once it is listed.
+    if (dialog->fileMode() == QFileDialog::ExistingFile && QFileInfo::exists(path)) {
+        auto* model = dialog->findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model"));
+        if (model) QTRY_VERIFY_WITH_TIMEOUT(model->index(path).isValid(), 5000);
+    }
     name->clear();
     QTest::keyClicks(name, QFileInfo(path).fileName());
     auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    // The button waits for the dialog's own listing of the folder to find the file.
     for (QAbstractButton* button : buttons->buttons())
-        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) button->click();
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+            QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 5000);
+            button->click();
+        }
 }
 
 inline QAction* Action(QWidget* window, const char* name) {
