@@ -84,8 +84,7 @@ void FieldImage::paintEvent(QPaintEvent* event) {
     const QRect area = event->rect();
     const qreal ratio = devicePixelRatio();
     if (ratio == 1.0) {
-        // Only what changed, not the rectangle around it.
-        for (const QRect& part : event->region()) painter.drawImage(part.topLeft(), picture_, part);
+        painter.drawImage(area.topLeft(), picture_, area);  // clipped to what changed
         return;
     }
     // Paint in device pixels, the picture in whole blocks from the anchor on.
