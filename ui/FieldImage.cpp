@@ -45,9 +45,11 @@ void FieldImage::showField(const life::TCellField& field,
     const QRegion changed = painter.RepaintChanged(picture_, *shownField_, field);
     if (changed.isEmpty()) return;
     *shownField_ = field;
-    // At ratio 1 picture pixels are the control's own; else the whole is scaled.
+    // At ratio 1 picture pixels are the control's own; else the whole is
+    // scaled. One rectangle: under a clip of many Qt blends span by span on
+    // its thread pool, which costs more than copying the rows between.
     if (devicePixelRatio() == 1.0)
-        update(changed);
+        update(changed.boundingRect());
     else
         update();
 }

@@ -341,12 +341,37 @@ void LiveCellPainter::PaintTile(uchar* bits, qsizetype stride, const life::TCell
     }
 }
 
+void LiveCellPainter::PaintBand(uchar* bits, qsizetype stride, const life::TCellField& field, int j,
+                                const bool* chosen) const {
+    // Inner tiles line by line across the band, so that the picture is
+    // written in order; the others tile by tile.
+    const QRgb* source[TileCols];
+    for (int i = 0; i < TileCols; ++i) {
+        source[i] = nullptr;
+        if (!chosen[i]) continue;
+        if (innerTile_[static_cast<std::size_t>(j) * TileCols + i])
+            source[i] = &tileTable_[static_cast<std::size_t>(TileVariant(field, i, j)) * TileWidth *
+                                    TileHeight];
+        else
+            PaintTile(bits, stride, field, i, j);
+    }
+    const int height = std::min(TileHeight, background_.height() - j * TileHeight);
+    for (int dy = 0; dy < height; ++dy) {
+        uchar* const line = bits + (j * TileHeight + dy) * stride;
+        for (int i = 0; i < TileCols; ++i)
+            if (source[i])
+                std::memcpy(line + i * TileWidth * 4, source[i] + dy * TileWidth,
+                            TileWidth * sizeof(QRgb));
+    }
+}
+
 QImage LiveCellPainter::MakeFieldPicture(const life::TCellField& field) const {
     QImage picture(background_.size(), QImage::Format_RGB32);
     uchar* const bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
-    for (int j = 0; j < TileRows; ++j)
-        for (int i = 0; i < TileCols; ++i) PaintTile(bits, stride, field, i, j);
+    bool all[TileCols];
+    std::fill(std::begin(all), std::end(all), true);
+    for (int j = 0; j < TileRows; ++j) PaintBand(bits, stride, field, j, all);
     return picture;
 }
 
@@ -400,15 +425,17 @@ QRegion LiveCellPainter::RepaintChanged(QImage& picture, const life::TCellField&
     std::vector<QRect> rows;
     for (int j = 0; j < TileRows; ++j) {
         int first = -1, last = -1;
+        bool chosen[TileCols];
         for (int i = 0; i < TileCols; ++i) {
             // Tile (i, j), whose own cell is (i + 1, 2 j + 1), is reached by
             // the cells at the offsets of reaches_, all within these bounds.
-            if (!changedIn(i + 1 + lowDc, i + 1 + highDc, 2 * j + 1 + lowDr, 2 * j + 1 + highDr))
-                continue;
-            PaintTile(bits, stride, after, i, j);
+            chosen[i] =
+                changedIn(i + 1 + lowDc, i + 1 + highDc, 2 * j + 1 + lowDr, 2 * j + 1 + highDr);
+            if (!chosen[i]) continue;
             if (first < 0) first = i;
             last = i;
         }
+        if (first >= 0) PaintBand(bits, stride, after, j, chosen);
         if (first >= 0)
             rows.push_back(QRect(first * TileWidth, j * TileHeight, (last + 1 - first) * TileWidth,
                                  TileHeight) &

@@ -63,6 +63,9 @@ class LiveCellPainter {
     int TileVariant(const life::TCellField& field, int i, int j) const;
     void PaintTile(uchar* bits, qsizetype stride, const life::TCellField& field, int i,
                    int j) const;
+    // The tiles of row j of tiles for which `chosen` (one per column of tiles) is true.
+    void PaintBand(uchar* bits, qsizetype stride, const life::TCellField& field, int j,
+                   const bool* chosen) const;
 
     QImage background_;
     QList<QRgb> groundColours_;  // of an indexed background
