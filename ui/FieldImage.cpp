@@ -45,9 +45,11 @@ void FieldImage::showField(const life::TCellField& field,
     const QRegion changed = painter.RepaintChanged(picture_, *shownField_, field);
     if (changed.isEmpty()) return;
     *shownField_ = field;
-    // At ratio 1 picture pixels are the control's own; else the whole is scaled.
+    // At ratio 1 picture pixels are the control's own; else the whole is
+    // scaled. One rectangle: under a clip of many Qt blends span by span on
+    // its thread pool, which costs more than copying the rows between.
     if (devicePixelRatio() == 1.0)
-        update(changed);
+        update(changed.boundingRect());
     else
         update();
 }
@@ -84,8 +86,7 @@ void FieldImage::paintEvent(QPaintEvent* event) {
     const QRect area = event->rect();
     const qreal ratio = devicePixelRatio();
     if (ratio == 1.0) {
-        // Only what changed, not the rectangle around it.
-        for (const QRect& part : event->region()) painter.drawImage(part.topLeft(), picture_, part);
+        painter.drawImage(area.topLeft(), picture_, area);  // clipped to what changed
         return;
     }
     // Paint in device pixels, the picture in whole blocks from the anchor on.

@@ -245,6 +245,20 @@ LiveCellPainter::LiveCellPainter(QImage background)
                 reaches_.push_back({dc, dr});
         }
 
+    // Where every reaching cell lies in the window of TileVariant (columns
+    // i and i + 1, rows 2 j to 2 j + 3), the variant of each content of it.
+    if (std::all_of(reaches_.begin(), reaches_.end(), [](const Reach& reach) {
+            return reach.dc >= -1 && reach.dc <= 0 && reach.dr >= -1 && reach.dr <= 2;
+        })) {
+        windowToVariant_.resize(256);
+        for (unsigned window = 0; window < 256; ++window) {
+            int v = 0;
+            for (std::size_t k = 0; k < reaches_.size(); ++k)
+                if (window >> ((reaches_[k].dc + 1) * 4 + reaches_[k].dr + 1) & 1) v |= 1 << k;
+            windowToVariant_[window] = static_cast<std::uint16_t>(v);
+        }
+    }
+
     // Every content of an inner tile: the inner background with the reaching
     // cells of the variant painted over it in storage order.
     const QImage innerGround =
@@ -278,6 +292,17 @@ LiveCellPainter::LiveCellPainter(QImage background)
 }
 
 int LiveCellPainter::TileVariant(const life::TCellField& field, int i, int j) const {
+    // Away from the edges the reaching cells lie in two runs of four bytes,
+    // rows 2 j to 2 j + 3 of columns i and i + 1.
+    if (!windowToVariant_.empty() && i >= 1 && i + 1 <= life::CellCols && j >= 1 &&
+        2 * j + 3 <= life::CellRows) {
+        const std::uint8_t* left = &field.bytes[life::CellIndex(i, 2 * j)];
+        const std::uint8_t* right = left + life::CellRows;
+        const unsigned window = (left[0] != 0) | (left[1] != 0) << 1 | (left[2] != 0) << 2 |
+                                (left[3] != 0) << 3 | (right[0] != 0) << 4 | (right[1] != 0) << 5 |
+                                (right[2] != 0) << 6 | (right[3] != 0) << 7;
+        return windowToVariant_[window];
+    }
     int v = 0;
     for (std::size_t k = 0; k < reaches_.size(); ++k) {
         const int c = i + 1 + reaches_[k].dc, r = 2 * j + 1 + reaches_[k].dr;
@@ -316,12 +341,37 @@ void LiveCellPainter::PaintTile(uchar* bits, qsizetype stride, const life::TCell
     }
 }
 
+void LiveCellPainter::PaintBand(uchar* bits, qsizetype stride, const life::TCellField& field, int j,
+                                const bool* chosen) const {
+    // Inner tiles line by line across the band, so that the picture is
+    // written in order; the others tile by tile.
+    const QRgb* source[TileCols];
+    for (int i = 0; i < TileCols; ++i) {
+        source[i] = nullptr;
+        if (!chosen[i]) continue;
+        if (innerTile_[static_cast<std::size_t>(j) * TileCols + i])
+            source[i] = &tileTable_[static_cast<std::size_t>(TileVariant(field, i, j)) * TileWidth *
+                                    TileHeight];
+        else
+            PaintTile(bits, stride, field, i, j);
+    }
+    const int height = std::min(TileHeight, background_.height() - j * TileHeight);
+    for (int dy = 0; dy < height; ++dy) {
+        uchar* const line = bits + (j * TileHeight + dy) * stride;
+        for (int i = 0; i < TileCols; ++i)
+            if (source[i])
+                std::memcpy(line + i * TileWidth * 4, source[i] + dy * TileWidth,
+                            TileWidth * sizeof(QRgb));
+    }
+}
+
 QImage LiveCellPainter::MakeFieldPicture(const life::TCellField& field) const {
     QImage picture(background_.size(), QImage::Format_RGB32);
     uchar* const bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
-    for (int j = 0; j < TileRows; ++j)
-        for (int i = 0; i < TileCols; ++i) PaintTile(bits, stride, field, i, j);
+    bool all[TileCols];
+    std::fill(std::begin(all), std::end(all), true);
+    for (int j = 0; j < TileRows; ++j) PaintBand(bits, stride, field, j, all);
     return picture;
 }
 
@@ -332,51 +382,67 @@ QRegion LiveCellPainter::RepaintChanged(QImage& picture, const life::TCellField&
         picture = MakeFieldPicture(after);
         return QRegion(picture.rect());
     }
-    // The tiles that a changed cell reaches: tile (i, j), whose own cell is
-    // (i + 1, 2 j + 1), is reached by the cells at the offsets of reaches_.
-    std::vector<bool> dirty(static_cast<std::size_t>(TileCols) * TileRows, false);
-    const auto mark = [&](std::size_t index) {
-        const int c = static_cast<int>(index / life::CellRows) + 1;
-        const int r = static_cast<int>(index % life::CellRows) + 1;
-        for (const Reach& reach : reaches_) {
-            const int i = c - 1 - reach.dc, twice = r - 1 - reach.dr;
-            if (twice < 0 || twice % 2 != 0 || i < 0 || i >= TileCols) continue;
-            if (twice / 2 < TileRows)
-                dirty[static_cast<std::size_t>(twice / 2) * TileCols + i] = true;
+    // Per column, the rows whose cells changed (bit r - 1).
+    constexpr int Words = (life::CellRows + 63) / 64;
+    std::uint64_t changed[life::CellCols + 2][Words] = {};  // columns 0..61, the outer two empty
+    bool any = false;
+    for (int c = 1; c <= life::CellCols; ++c) {
+        const std::uint8_t* x = &before.bytes[life::CellIndex(c, 1)];
+        const std::uint8_t* y = &after.bytes[life::CellIndex(c, 1)];
+        for (int w = 0; w < Words; ++w) {
+            std::uint64_t bits = 0;
+            for (int k = 0; k < 64 && 64 * w + k < life::CellRows; ++k)
+                bits |= std::uint64_t{x[64 * w + k] != y[64 * w + k]} << k;
+            changed[c][w] = bits;
+            any |= bits != 0;
         }
-    };
-    // Eight cells at a time: most of the field stays as it was.
-    constexpr std::size_t Word = 8;
-    const std::uint8_t* const a = before.bytes.data();
-    const std::uint8_t* const b = after.bytes.data();
-    std::size_t index = 0;
-    for (; index + Word <= before.bytes.size(); index += Word) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a + index, Word);
-        std::memcpy(&y, b + index, Word);
-        if (x == y) continue;
-        for (std::size_t k = index; k < index + Word; ++k)
-            if (a[k] != b[k]) mark(k);
     }
-    for (; index < before.bytes.size(); ++index)
-        if (a[index] != b[index]) mark(index);
+    if (!any) return {};
+    int lowDc = 0, highDc = 0, lowDr = 0, highDr = 0;
+    for (const Reach& reach : reaches_) {
+        lowDc = std::min(lowDc, reach.dc), highDc = std::max(highDc, reach.dc);
+        lowDr = std::min(lowDr, reach.dr), highDr = std::max(highDr, reach.dr);
+    }
+    // Whether a cell changed in columns c0..c1, rows r0..r1 (at most 64 rows).
+    const auto changedIn = [&](int c0, int c1, int r0, int r1) {
+        r0 = std::max(r0, 1), r1 = std::min(r1, life::CellRows);
+        if (r0 > r1) return false;
+        const int from = r0 - 1, w = from / 64, shift = from % 64, count = r1 - r0 + 1;
+        const std::uint64_t mask =
+            count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+        for (int c = std::max(c0, 0); c <= std::min(c1, life::CellCols + 1); ++c) {
+            std::uint64_t v = changed[c][w] >> shift;
+            if (shift != 0 && w + 1 < Words) v |= changed[c][w + 1] << (64 - shift);
+            if (v & mask) return true;
+        }
+        return false;
+    };
 
+    // One rectangle per row of tiles, from its first painted tile to its
+    // last: few rectangles for Qt to paint and send, whatever the changes.
     uchar* const bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
-    QRegion painted;
-    for (int j = 0; j < TileRows; ++j)
-        for (int i = 0; i < TileCols;) {
-            if (!dirty[static_cast<std::size_t>(j) * TileCols + i]) {
-                ++i;
-                continue;
-            }
-            const int first = i;  // a run of tiles, one rectangle
-            for (; i < TileCols && dirty[static_cast<std::size_t>(j) * TileCols + i]; ++i)
-                PaintTile(bits, stride, after, i, j);
-            painted +=
-                QRect(first * TileWidth, j * TileHeight, (i - first) * TileWidth, TileHeight) &
-                picture.rect();
+    std::vector<QRect> rows;
+    for (int j = 0; j < TileRows; ++j) {
+        int first = -1, last = -1;
+        bool chosen[TileCols];
+        for (int i = 0; i < TileCols; ++i) {
+            // Tile (i, j), whose own cell is (i + 1, 2 j + 1), is reached by
+            // the cells at the offsets of reaches_, all within these bounds.
+            chosen[i] =
+                changedIn(i + 1 + lowDc, i + 1 + highDc, 2 * j + 1 + lowDr, 2 * j + 1 + highDr);
+            if (!chosen[i]) continue;
+            if (first < 0) first = i;
+            last = i;
         }
+        if (first >= 0) PaintBand(bits, stride, after, j, chosen);
+        if (first >= 0)
+            rows.push_back(QRect(first * TileWidth, j * TileHeight, (last + 1 - first) * TileWidth,
+                                 TileHeight) &
+                           picture.rect());
+    }
+    QRegion painted;
+    painted.setRects(rows.data(), static_cast<int>(rows.size()));
     return painted;
 }
 

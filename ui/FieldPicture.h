@@ -45,8 +45,8 @@ class LiveCellPainter {
 
     // Brings `picture`, a MakeFieldPicture of `before`, to show `after`:
     // only the tiles that changed cells reach are painted again, with the
-    // same pixels a new picture has. Returns the part of the picture painted,
-    // empty when no cell changed.
+    // same pixels a new picture has. Returns a region that holds every pixel
+    // that changed (a few whole bands of tiles), empty when no cell changed.
     QRegion RepaintChanged(QImage& picture, const life::TCellField& before,
                            const life::TCellField& after) const;
 
@@ -63,14 +63,18 @@ class LiveCellPainter {
     int TileVariant(const life::TCellField& field, int i, int j) const;
     void PaintTile(uchar* bits, qsizetype stride, const life::TCellField& field, int i,
                    int j) const;
+    // The tiles of row j of tiles for which `chosen` (one per column of tiles) is true.
+    void PaintBand(uchar* bits, qsizetype stride, const life::TCellField& field, int j,
+                   const bool* chosen) const;
 
     QImage background_;
     QList<QRgb> groundColours_;  // of an indexed background
     std::vector<Run> runs_;
     std::vector<QRgb> colours_;
-    std::vector<Reach> reaches_;   // in storage order
-    std::vector<QRgb> tileTable_;  // per variant, the tile's pixels row after row
-    std::vector<bool> innerTile_;  // per tile: its background is the inner pattern
+    std::vector<Reach> reaches_;                  // in storage order
+    std::vector<std::uint16_t> windowToVariant_;  // see TileVariant; empty if it does not apply
+    std::vector<QRgb> tileTable_;                 // per variant, the tile's pixels row after row
+    std::vector<bool> innerTile_;                 // per tile: its background is the inner pattern
 };
 
 }  // namespace fieldpicture
