@@ -11,6 +11,7 @@
 
 #include "CensusTable.h"
 #include "Commands.h"
+#include "CsvText.h"
 #include "FieldSource.h"
 #include "OutputChecks.h"
 #include "PatternIo.h"
