@@ -80,7 +80,7 @@ class RleText {
     [[noreturn]] static void FailAt(std::int64_t line, const std::string& why,
                                     RleErrorKind kind = RleErrorKind::Malformed) {
         RleError error(kind, "line " + std::to_string(line) + ": " + why);
-        error.line = line;
+        error.textLine = line;
         throw error;
     }
 
