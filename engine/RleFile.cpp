@@ -294,7 +294,7 @@ RuleTable ReadRule(const std::string& rule, std::int64_t line) {
                                   : hexagonal                         ? RleErrorKind::OtherRule
                                                                       : RleErrorKind::NotHexagonal;
         RleError refusal(kind, "line " + std::to_string(line) + ": " + error.what(), rule);
-        refusal.line = line;
+        refusal.textLine = line;
         throw refusal;
     }
 }
