@@ -288,7 +288,8 @@ struct PermuteIndex {
 constexpr PermuteIndex PairIndex(int h) {
     PermuteIndex x{};
     for (int t = 0; t < 32; ++t)
-        for (int s = 0; s < 2; ++s) x.byte[2 * t + s] = static_cast<std::uint8_t>(64 * s + 2 * t + h);
+        for (int s = 0; s < 2; ++s)
+            x.byte[2 * t + s] = static_cast<std::uint8_t>(64 * s + 2 * t + h);
     return x;
 }
 
@@ -300,7 +301,8 @@ constexpr PermuteIndex MergeIndex(int u, int h) {
     for (int t = 0; t < rows; ++t)
         for (int s = 0; s < 2; ++s)
             for (int b = 0; b < u; ++b)
-                x.byte[2 * u * t + s * u + b] = static_cast<std::uint8_t>(64 * s + (h * rows + t) * u + b);
+                x.byte[2 * u * t + s * u + b] =
+                    static_cast<std::uint8_t>(64 * s + (h * rows + t) * u + b);
     return x;
 }
 
@@ -308,7 +310,8 @@ constexpr PermuteIndex MergeIndex(int u, int h) {
 constexpr PermuteIndex SplitIndex(int u, int s) {
     PermuteIndex x{};
     for (int t = 0; t < 64 / u; ++t)
-        for (int b = 0; b < u; ++b) x.byte[u * t + b] = static_cast<std::uint8_t>(2 * u * t + s * u + b);
+        for (int b = 0; b < u; ++b)
+            x.byte[u * t + b] = static_cast<std::uint8_t>(2 * u * t + s * u + b);
     return x;
 }
 
@@ -342,8 +345,12 @@ constexpr std::uint64_t ChunkMask(int k) {
 
 // Odd rows of chunk k go to odd[OddSlot(k) ..], even rows to even[EvenSlot(k) ..],
 // 32 words each (past the field's end only zero words, within the padding).
-constexpr int OddSlot(int k) { return RowBits::Pad + 32 * k; }
-constexpr int EvenSlot(int k) { return RowBits::Pad + 32 * k + 1; }
+constexpr int OddSlot(int k) {
+    return RowBits::Pad + 32 * k;
+}
+constexpr int EvenSlot(int k) {
+    return RowBits::Pad + 32 * k + 1;
+}
 
 // Word vector v of chunk k (v < 4: odd rows j = 16v + 2m; else even rows
 // j = 16(v - 4) + 2m + 1) holds a row of the field; the others are left alone.
@@ -373,15 +380,18 @@ TAMBRIS_PACK512 void PackRows512(const TCellField& field, RowBits& bits) {
         }
         __m512i pair[8];  // pairs of groups (2a, 2a+1): odd rows, then even rows
         for (int a = 0; a < 4; ++a)
-            for (int h = 0; h < 2; ++h) pair[2 * a + h] = Permute(group[2 * a], Pair[h], group[2 * a + 1]);
+            for (int h = 0; h < 2; ++h)
+                pair[2 * a + h] = Permute(group[2 * a], Pair[h], group[2 * a + 1]);
         __m512i quad[8];  // groups 0..3 in quad[0..3], 4..7 in quad[4..7], 16 rows a vector
         for (int q = 0; q < 2; ++q)
             for (int v = 0; v < 4; ++v)
-                quad[4 * q + v] = Permute(pair[4 * q + v / 2], Merge2[v % 2], pair[4 * q + 2 + v / 2]);
+                quad[4 * q + v] =
+                    Permute(pair[4 * q + v / 2], Merge2[v % 2], pair[4 * q + 2 + v / 2]);
         for (int v = 0; v < 8; ++v) {
             const __m512i words = Permute(quad[v / 2], Merge4[v % 2], quad[4 + v / 2]);
             if (!VectorUsed(k, v)) continue;
-            std::uint64_t* to = v < 4 ? &bits.odd[OddSlot(k) + 8 * v] : &bits.even[EvenSlot(k) + 8 * (v - 4)];
+            std::uint64_t* to =
+                v < 4 ? &bits.odd[OddSlot(k) + 8 * v] : &bits.even[EvenSlot(k) + 8 * (v - 4)];
             _mm512_storeu_si512(to, words);
         }
     }

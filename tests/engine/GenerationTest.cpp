@@ -202,13 +202,16 @@ TEST(GeneralRule, BothPathsMatchTheOneCellRuleForAnyRule) {
 // with live cells on the border rows and columns.
 TEST(GeneralRule, EveryPathGivesTheSameWordsForAnyRule) {
     std::mt19937 random(36);
-    const life::RuleTable fixed[] = {{0b0001000, 0b0000100}, {0b0000100, 0b0000100},
-                                     {0b0001100, 0b0001000}, {0xFF, 0xFF}, {0, 0}};
+    const life::RuleTable fixed[] = {{0b0001000, 0b0000100},
+                                     {0b0000100, 0b0000100},
+                                     {0b0001100, 0b0001000},
+                                     {0xFF, 0xFF},
+                                     {0, 0}};
     for (int trial = 0; trial < 300; ++trial) {
-        const life::RuleTable rule =
-            trial < 5 * 20 ? fixed[trial % 5]
-                           : life::RuleTable{static_cast<std::uint8_t>(random()),
-                                             static_cast<std::uint8_t>(random())};
+        const life::RuleTable rule = trial < 5 * 20
+                                         ? fixed[trial % 5]
+                                         : life::RuleTable{static_cast<std::uint8_t>(random()),
+                                                           static_cast<std::uint8_t>(random())};
         const life::TCellField field = RandomSoup(random);
         life::RowBits from;
         life::PackRows(field, from);
@@ -363,14 +366,15 @@ TEST_P(VectorPack, OneCellGivesTheSameWordsAndBytes) {
     EXPECT_EQ(wideBack, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EdgesOfFieldBlocksAndGroups, VectorPack,
-    ::testing::Values(PackCase{1, 1, 1}, PackCase{60, 1, 1}, PackCase{1, 135, 1},
-                      PackCase{60, 135, 1}, PackCase{1, 2, 0x80}, PackCase{60, 134, 0xFF},
-                      PackCase{8, 64, 2}, PackCase{9, 65, 1}, PackCase{16, 63, 1},
-                      PackCase{17, 66, 1}, PackCase{56, 128, 1}, PackCase{57, 129, 0x40},
-                      PackCase{59, 127, 1}, PackCase{30, 130, 1}, PackCase{33, 133, 1},
-                      PackCase{2, 3, 1}));
+INSTANTIATE_TEST_SUITE_P(EdgesOfFieldBlocksAndGroups, VectorPack,
+                         ::testing::Values(PackCase{1, 1, 1}, PackCase{60, 1, 1},
+                                           PackCase{1, 135, 1}, PackCase{60, 135, 1},
+                                           PackCase{1, 2, 0x80}, PackCase{60, 134, 0xFF},
+                                           PackCase{8, 64, 2}, PackCase{9, 65, 1},
+                                           PackCase{16, 63, 1}, PackCase{17, 66, 1},
+                                           PackCase{56, 128, 1}, PackCase{57, 129, 0x40},
+                                           PackCase{59, 127, 1}, PackCase{30, 130, 1},
+                                           PackCase{33, 133, 1}, PackCase{2, 3, 1}));
 
 TEST(VectorPack, RandomFieldsAndWordsGiveTheSameAsThePortablePaths) {
     std::mt19937 random(4096);
@@ -378,7 +382,8 @@ TEST(VectorPack, RandomFieldsAndWordsGiveTheSameAsThePortablePaths) {
         life::TCellField field;
         const unsigned density = random() % 9;
         for (auto& b : field.bytes)
-            b = random() % 8 < density ? static_cast<std::uint8_t>(trial % 3 ? 1 : random() | 1) : 0;
+            b = random() % 8 < density ? static_cast<std::uint8_t>(trial % 3 ? 1 : random() | 1)
+                                       : 0;
         life::RowBits portable, wide;
         life::PackRowsPortable(field, portable);
         if (!life::PackRowsAvx512(field, wide)) GTEST_SKIP() << "no AVX-512 pack here";
