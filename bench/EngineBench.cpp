@@ -186,27 +186,38 @@ BENCHMARK(BM_StepCycles)
     ->Unit(benchmark::kMillisecond);
 #endif
 
-// The conversions at the ends of every NextGeneration.
+// The conversions at the ends of every NextGeneration: the path PackRows and
+// UnpackRows pick, and the portable one for comparison.
+template <bool Portable>
 void BM_PackRows(benchmark::State& state) {
     const life::TCellField field = FirstRandomField();
     life::RowBits bits;
     for (auto _ : state) {
-        life::PackRows(field, bits);
+        if constexpr (Portable)
+            life::PackRowsPortable(field, bits);
+        else
+            life::PackRows(field, bits);
         benchmark::DoNotOptimize(bits);
     }
 }
-BENCHMARK(BM_PackRows);
+BENCHMARK(BM_PackRows<false>)->Name("BM_PackRows");
+BENCHMARK(BM_PackRows<true>)->Name("BM_PackRowsPortable");
 
+template <bool Portable>
 void BM_UnpackRows(benchmark::State& state) {
     life::TCellField field = FirstRandomField();
     life::RowBits bits;
     life::PackRows(field, bits);
     for (auto _ : state) {
-        life::UnpackRows(bits, field);
+        if constexpr (Portable)
+            life::UnpackRowsPortable(bits, field);
+        else
+            life::UnpackRows(bits, field);
         benchmark::DoNotOptimize(field);
     }
 }
-BENCHMARK(BM_UnpackRows);
+BENCHMARK(BM_UnpackRows<false>)->Name("BM_UnpackRows");
+BENCHMARK(BM_UnpackRows<true>)->Name("BM_UnpackRowsPortable");
 
 // The plain byte-by-byte pass, for comparison.
 void BM_StepByNewState(benchmark::State& state) {

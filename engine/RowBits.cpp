@@ -246,7 +246,7 @@ void UnpackGroup(const PlainRows& rows, int g, TCellField& field) {
 
 }  // namespace
 
-void PackRows(const TCellField& field, RowBits& bits) {
+void PackRowsPortable(const TCellField& field, RowBits& bits) {
     PlainRows rows;
     // The program stores only 0 and 1; any other nonzero byte still counts as alive.
     if (PackAll<false>(field, rows) & ~LowBitOfEachByte) PackAll<true>(field, rows);
@@ -256,12 +256,219 @@ void PackRows(const TCellField& field, RowBits& bits) {
         bits.even[RowBits::Pad + k] = rows[2 * k - 1];  // row 2k
 }
 
-void UnpackRows(const RowBits& bits, TCellField& field) {
+void UnpackRowsPortable(const RowBits& bits, TCellField& field) {
     PlainRows rows{};
     for (int k = 0; k < RowBits::OddRows; ++k) rows[2 * k] = bits.odd[RowBits::Pad + k];
     for (int k = 1; k <= RowBits::EvenRows; ++k) rows[2 * k - 1] = bits.even[RowBits::Pad + k];
     for (int g = 0; g < FullGroups; ++g) UnpackGroup<8>(rows, g, field);
     if constexpr (LastGroupColumns > 0) UnpackGroup<LastGroupColumns>(rows, FullGroups, field);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define TAMBRIS_PACK512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+namespace {
+
+// The vector pack works on chunks of 64 rows of all 60 columns. A column's
+// 64 bytes give 64 row bits at once (test and mask); eight columns make one
+// byte per row (group g is byte g of the row word); then the 8 x 64 bytes of
+// the groups are turned into 64 row words by three rounds of two-vector byte
+// permutes, the first of which also puts odd rows before even ones.
+constexpr int ChunkRows = 64;
+constexpr int Chunks = (CellRows + ChunkRows - 1) / ChunkRows;
+constexpr int Groups = (CellCols + 7) / 8;
+static_assert(Groups == 8);
+
+struct PermuteIndex {
+    alignas(64) std::uint8_t byte[64];
+};
+
+// Round one: output h of a pair of groups (a, b) holds rows j = 2t + h as
+// the byte pairs (a[j], b[j]), t = 0..31.
+constexpr PermuteIndex PairIndex(int h) {
+    PermuteIndex x{};
+    for (int t = 0; t < 32; ++t)
+        for (int s = 0; s < 2; ++s)
+            x.byte[2 * t + s] = static_cast<std::uint8_t>(64 * s + 2 * t + h);
+    return x;
+}
+
+// Later rounds: units of u bytes from two vectors, half h of their rows,
+// interleaved into units of 2u.
+constexpr PermuteIndex MergeIndex(int u, int h) {
+    PermuteIndex x{};
+    const int rows = 32 / u;
+    for (int t = 0; t < rows; ++t)
+        for (int s = 0; s < 2; ++s)
+            for (int b = 0; b < u; ++b)
+                x.byte[2 * u * t + s * u + b] =
+                    static_cast<std::uint8_t>(64 * s + (h * rows + t) * u + b);
+    return x;
+}
+
+// The reverse of MergeIndex: part s of each unit of 2u bytes.
+constexpr PermuteIndex SplitIndex(int u, int s) {
+    PermuteIndex x{};
+    for (int t = 0; t < 64 / u; ++t)
+        for (int b = 0; b < u; ++b)
+            x.byte[u * t + b] = static_cast<std::uint8_t>(2 * u * t + s * u + b);
+    return x;
+}
+
+// The reverse of PairIndex: byte j of group s from the odd-row and even-row halves.
+constexpr PermuteIndex UnpairIndex(int s) {
+    PermuteIndex x{};
+    for (int j = 0; j < 64; ++j) x.byte[j] = static_cast<std::uint8_t>((j % 2 ? 63 + j : j) + s);
+    return x;
+}
+
+constexpr PermuteIndex Pair[2] = {PairIndex(0), PairIndex(1)};
+constexpr PermuteIndex Merge2[2] = {MergeIndex(2, 0), MergeIndex(2, 1)};
+constexpr PermuteIndex Merge4[2] = {MergeIndex(4, 0), MergeIndex(4, 1)};
+constexpr PermuteIndex Split4[2] = {SplitIndex(4, 0), SplitIndex(4, 1)};
+constexpr PermuteIndex Split2[2] = {SplitIndex(2, 0), SplitIndex(2, 1)};
+constexpr PermuteIndex Unpair[2] = {UnpairIndex(0), UnpairIndex(1)};
+
+TAMBRIS_PACK512 inline __m512i LoadIndex(const PermuteIndex& x) {
+    return _mm512_load_si512(x.byte);
+}
+
+TAMBRIS_PACK512 inline __m512i Permute(__m512i a, const PermuteIndex& x, __m512i b) {
+    return _mm512_permutex2var_epi8(a, LoadIndex(x), b);
+}
+
+// Rows of chunk k: the last one is short.
+constexpr std::uint64_t ChunkMask(int k) {
+    const int rows = CellRows - ChunkRows * k < ChunkRows ? CellRows - ChunkRows * k : ChunkRows;
+    return rows == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << rows) - 1;
+}
+
+// Odd rows of chunk k go to odd[OddSlot(k) ..], even rows to even[EvenSlot(k) ..],
+// 32 words each (past the field's end only zero words, within the padding).
+constexpr int OddSlot(int k) {
+    return RowBits::Pad + 32 * k;
+}
+constexpr int EvenSlot(int k) {
+    return RowBits::Pad + 32 * k + 1;
+}
+
+// Word vector v of chunk k (v < 4: odd rows j = 16v + 2m; else even rows
+// j = 16(v - 4) + 2m + 1) holds a row of the field; the others are left alone.
+constexpr bool VectorUsed(int k, int v) {
+    const int rows = CellRows - ChunkRows * k;
+    return (v < 4 ? 16 * v : 16 * (v - 4) + 1) < rows;
+}
+constexpr int LastChunk = Chunks - 1;
+static_assert(VectorUsed(LastChunk, 0) && !VectorUsed(LastChunk, 1) && VectorUsed(LastChunk, 4) &&
+              !VectorUsed(LastChunk, 5));
+static_assert(OddSlot(LastChunk) + 8 <= RowBits::Pad + RowBits::Slots + 1 &&
+              EvenSlot(LastChunk) + 8 <= RowBits::Pad + RowBits::Slots + 1);
+
+TAMBRIS_PACK512 void PackRows512(const TCellField& field, RowBits& bits) {
+    for (int k = 0; k < Chunks; ++k) {
+        const __mmask64 rows = ChunkMask(k);
+        __m512i group[Groups];
+        for (int g = 0; g < Groups; ++g) {
+            __m512i x = _mm512_setzero_si512();
+            for (int i = 0; i < 8 && 8 * g + i < CellCols; ++i) {
+                const std::uint8_t* p = &field.bytes[CellIndex(8 * g + i + 1, ChunkRows * k + 1)];
+                const __m512i v = _mm512_maskz_loadu_epi8(rows, p);
+                x = _mm512_mask_add_epi8(x, _mm512_test_epi8_mask(v, v), x,
+                                         _mm512_set1_epi8(static_cast<char>(1 << i)));
+            }
+            group[g] = x;
+        }
+        __m512i pair[8];  // pairs of groups (2a, 2a+1): odd rows, then even rows
+        for (int a = 0; a < 4; ++a)
+            for (int h = 0; h < 2; ++h)
+                pair[2 * a + h] = Permute(group[2 * a], Pair[h], group[2 * a + 1]);
+        __m512i quad[8];  // groups 0..3 in quad[0..3], 4..7 in quad[4..7], 16 rows a vector
+        for (int q = 0; q < 2; ++q)
+            for (int v = 0; v < 4; ++v)
+                quad[4 * q + v] =
+                    Permute(pair[4 * q + v / 2], Merge2[v % 2], pair[4 * q + 2 + v / 2]);
+        for (int v = 0; v < 8; ++v) {
+            const __m512i words = Permute(quad[v / 2], Merge4[v % 2], quad[4 + v / 2]);
+            if (!VectorUsed(k, v)) continue;
+            std::uint64_t* to =
+                v < 4 ? &bits.odd[OddSlot(k) + 8 * v] : &bits.even[EvenSlot(k) + 8 * (v - 4)];
+            _mm512_storeu_si512(to, words);
+        }
+    }
+}
+
+TAMBRIS_PACK512 inline __m512i LoadWords(const RowBits& bits, int k, int v) {
+    if (!VectorUsed(k, v)) return _mm512_setzero_si512();
+    return _mm512_loadu_si512(v < 4 ? &bits.odd[OddSlot(k) + 8 * v]
+                                    : &bits.even[EvenSlot(k) + 8 * (v - 4)]);
+}
+
+TAMBRIS_PACK512 void UnpackRows512(const RowBits& bits, TCellField& field) {
+    for (int k = 0; k < Chunks; ++k) {
+        const __mmask64 rows = ChunkMask(k);
+        __m512i quad[8];
+        for (int m = 0; m < 4; ++m) {
+            const __m512i a = LoadWords(bits, k, 2 * m), b = LoadWords(bits, k, 2 * m + 1);
+            quad[m] = Permute(a, Split4[0], b);
+            quad[4 + m] = Permute(a, Split4[1], b);
+        }
+        __m512i pair[8];
+        for (int q = 0; q < 2; ++q)
+            for (int s = 0; s < 2; ++s)
+                for (int half = 0; half < 2; ++half)
+                    pair[4 * q + 2 * s + half] =
+                        Permute(quad[4 * q + 2 * half], Split2[s], quad[4 * q + 2 * half + 1]);
+        for (int g = 0; g < Groups; ++g) {
+            const int a = g / 2;
+            const __m512i x = Permute(pair[2 * a], Unpair[g % 2], pair[2 * a + 1]);
+            for (int i = 0; i < 8 && 8 * g + i < CellCols; ++i) {
+                const __mmask64 live =
+                    _mm512_test_epi8_mask(x, _mm512_set1_epi8(static_cast<char>(1 << i)));
+                std::uint8_t* p = &field.bytes[CellIndex(8 * g + i + 1, ChunkRows * k + 1)];
+                _mm512_mask_storeu_epi8(p, rows, _mm512_maskz_mov_epi8(live, _mm512_set1_epi8(1)));
+            }
+        }
+    }
+}
+
+bool ProcessorPacks512() {
+    static const bool has = __builtin_cpu_supports("avx512f") &&
+                            __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi");
+    return has;
+}
+
+}  // namespace
+#endif
+
+bool PackRowsAvx512(const TCellField& field, RowBits& bits) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (!ProcessorPacks512()) return false;
+    PackRows512(field, bits);
+    return true;
+#else
+    (void)field, (void)bits;
+    return false;
+#endif
+}
+
+bool UnpackRowsAvx512(const RowBits& bits, TCellField& field) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (!ProcessorPacks512()) return false;
+    UnpackRows512(bits, field);
+    return true;
+#else
+    (void)bits, (void)field;
+    return false;
+#endif
+}
+
+void PackRows(const TCellField& field, RowBits& bits) {
+    if (!PackRowsAvx512(field, bits)) PackRowsPortable(field, bits);
+}
+
+void UnpackRows(const RowBits& bits, TCellField& field) {
+    if (!UnpackRowsAvx512(bits, field)) UnpackRowsPortable(bits, field);
 }
 
 // The step itself: both loops vectorise, so it is built twice, portable and

@@ -51,6 +51,15 @@ void PackRows(const TCellField& field, RowBits& bits);
 // Writes 0 and 1 bytes.
 void UnpackRows(const RowBits& bits, TCellField& field);
 
+// The paths of the two, for tests and benchmarks: the portable one is always
+// there; the AVX-512 one (with byte permutes) returns false, doing nothing,
+// where it is missing. PackRows writes only the rows' words and whatever
+// padding words it likes with zeros; the others must be zero already.
+void PackRowsPortable(const TCellField& field, RowBits& bits);
+void UnpackRowsPortable(const RowBits& bits, TCellField& field);
+bool PackRowsAvx512(const TCellField& field, RowBits& bits);
+bool UnpackRowsAvx512(const RowBits& bits, TCellField& field);
+
 // One generation from `from` into `to` (they must differ), by the widest
 // path the processor has.
 void StepRows(const RowBits& from, RowBits& to, const RuleTable& rules);

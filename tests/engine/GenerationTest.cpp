@@ -202,13 +202,16 @@ TEST(GeneralRule, BothPathsMatchTheOneCellRuleForAnyRule) {
 // with live cells on the border rows and columns.
 TEST(GeneralRule, EveryPathGivesTheSameWordsForAnyRule) {
     std::mt19937 random(36);
-    const life::RuleTable fixed[] = {{0b0001000, 0b0000100}, {0b0000100, 0b0000100},
-                                     {0b0001100, 0b0001000}, {0xFF, 0xFF}, {0, 0}};
+    const life::RuleTable fixed[] = {{0b0001000, 0b0000100},
+                                     {0b0000100, 0b0000100},
+                                     {0b0001100, 0b0001000},
+                                     {0xFF, 0xFF},
+                                     {0, 0}};
     for (int trial = 0; trial < 300; ++trial) {
-        const life::RuleTable rule =
-            trial < 5 * 20 ? fixed[trial % 5]
-                           : life::RuleTable{static_cast<std::uint8_t>(random()),
-                                             static_cast<std::uint8_t>(random())};
+        const life::RuleTable rule = trial < 5 * 20
+                                         ? fixed[trial % 5]
+                                         : life::RuleTable{static_cast<std::uint8_t>(random()),
+                                                           static_cast<std::uint8_t>(random())};
         const life::TCellField field = RandomSoup(random);
         life::RowBits from;
         life::PackRows(field, from);
@@ -330,6 +333,78 @@ TEST(RowBits, PackAndUnpackRoundTripEveryCell) {
     life::TCellField back;
     life::UnpackRows(bits, back);
     EXPECT_EQ(back, field);
+}
+
+// The vector pack and unpack against the portable ones, where the processor
+// has them: single cells where rows and columns meet the edges of the field,
+// of a block of 64 rows and of a group of eight columns, with bytes other than 1.
+struct PackCase {
+    int c, r;
+    std::uint8_t value;
+};
+
+class VectorPack : public ::testing::TestWithParam<PackCase> {};
+
+TEST_P(VectorPack, OneCellGivesTheSameWordsAndBytes) {
+    const PackCase& t = GetParam();
+    life::TCellField field;
+    field(t.c, t.r) = t.value;
+    life::RowBits portable, wide;
+    life::PackRowsPortable(field, portable);
+    if (!life::PackRowsAvx512(field, wide)) GTEST_SKIP() << "no AVX-512 pack here";
+    EXPECT_EQ(wide, portable);
+    EXPECT_EQ(wide.Row(t.r), std::uint64_t{1} << (t.c - 1));
+    // Back from the one bit, over a field of other bytes that must all be overwritten.
+    life::TCellField back, wideBack;
+    back.bytes.fill(0xAB);
+    wideBack.bytes.fill(0xAB);
+    life::UnpackRowsPortable(portable, back);
+    ASSERT_TRUE(life::UnpackRowsAvx512(portable, wideBack));
+    EXPECT_EQ(wideBack, back);
+    life::TCellField expected;
+    expected(t.c, t.r) = 1;
+    EXPECT_EQ(wideBack, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgesOfFieldBlocksAndGroups, VectorPack,
+                         ::testing::Values(PackCase{1, 1, 1}, PackCase{60, 1, 1},
+                                           PackCase{1, 135, 1}, PackCase{60, 135, 1},
+                                           PackCase{1, 2, 0x80}, PackCase{60, 134, 0xFF},
+                                           PackCase{8, 64, 2}, PackCase{9, 65, 1},
+                                           PackCase{16, 63, 1}, PackCase{17, 66, 1},
+                                           PackCase{56, 128, 1}, PackCase{57, 129, 0x40},
+                                           PackCase{59, 127, 1}, PackCase{30, 130, 1},
+                                           PackCase{33, 133, 1}, PackCase{2, 3, 1}));
+
+TEST(VectorPack, RandomFieldsAndWordsGiveTheSameAsThePortablePaths) {
+    std::mt19937 random(4096);
+    for (int trial = 0; trial < 200; ++trial) {
+        life::TCellField field;
+        const unsigned density = random() % 9;
+        for (auto& b : field.bytes)
+            b = random() % 8 < density ? static_cast<std::uint8_t>(trial % 3 ? 1 : random() | 1)
+                                       : 0;
+        life::RowBits portable, wide;
+        life::PackRowsPortable(field, portable);
+        if (!life::PackRowsAvx512(field, wide)) GTEST_SKIP() << "no AVX-512 pack here";
+        ASSERT_EQ(wide, portable) << "trial " << trial;
+
+        // Unpacking reads only the rows' words and their 60 column bits:
+        // set bits in the padding and in bits 60..63 must not show.
+        life::RowBits words;
+        for (auto& w : words.odd) w = (std::uint64_t{random()} << 32) | random();
+        for (auto& w : words.even) w = (std::uint64_t{random()} << 32) | random();
+        life::TCellField back, wideBack;
+        back.bytes.fill(0xAB);
+        wideBack.bytes.fill(0x5C);
+        life::UnpackRowsPortable(words, back);
+        ASSERT_TRUE(life::UnpackRowsAvx512(words, wideBack));
+        ASSERT_EQ(wideBack, back) << "trial " << trial;
+        life::TCellField stepped;
+        life::UnpackRowsAvx512(wide, stepped);
+        for (auto& b : field.bytes) b = b != 0;
+        ASSERT_EQ(stepped, field) << "trial " << trial;
+    }
 }
 
 }  // namespace
