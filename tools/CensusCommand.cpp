@@ -1,5 +1,5 @@
 // census [FILE...] [--nth K] [--soups N] [--rules MIN MAX BORN | --rule B.../S...H] [--max G]
-//        [--threads T] [--csv OUT] [--json] [--save DIR] [--shard i/n]
+//        [--threads T] [--csv OUT] [--json] [--save DIR] [--shard i/n] [--groups] [--seed TEXT]
 // census --merge A.csv B.csv ... [--csv OUT] [--json]
 // The objects that soups leave behind, counted by their codes (life::SoupCensus).
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "CsvText.h"
 #include "FieldSource.h"
 #include "PatternIo.h"
+#include "SeededSoups.h"
 
 namespace cli {
 namespace {
@@ -32,6 +33,9 @@ const char* const CsvHeader =
     "code,kind,period,cells_least,cells_greatest,count,first_soup,rules,max_generations,"
     "first,soups,shards";
 constexpr std::size_t CsvColumns = 12;
+// Tables since the groups were split say so, and keep more soups and the seed.
+const char* const CsvMoreColumns = ",first_soups,reading,seed";
+constexpr std::size_t CsvMoreColumnCount = 3;
 
 // The totals, as rows of the table with no code.
 const char* const SoupsRow = "soups";
@@ -52,8 +56,20 @@ struct Census {
     int shardCount = 1;
     std::set<int> shards{0};
     std::vector<std::string> files;  // the soups that are files, soup 1 first
+    life::CensusReading reading = life::CensusReading::Objects;
+    std::optional<std::string> seed;  // soups of SeededSoup, else the random fields
     life::CensusTable table;
 };
+
+// The first soups of an entry, by name, parted by spaces.
+std::string SoupsText(const Census& census, const life::CensusEntry& e) {
+    std::string text;
+    for (const std::uint64_t soup : e.firstSoups) {
+        if (!text.empty()) text += ' ';
+        text += census.first ? std::to_string(soup) : census.files.at(soup - 1);
+    }
+    return text;
+}
 
 std::string RulesText(const Census& c) {
     return RuleName(c.rule, c.rules);
@@ -130,7 +146,7 @@ life::CensusTable RunCensus(const Census& census, const SoupList& soups, int thr
     std::vector<life::CensusTable> tables(static_cast<std::size_t>(threads));
     const life::RandomJump skip = life::JumpOfFields(soups.stride - 1);
     OnThreads(threads, [&](int t) {
-        life::SoupCensus counter(census.rule, census.maxGenerations);
+        life::SoupCensus counter(census.rule, census.maxGenerations, census.reading);
         life::TCellField field;
         life::RowBits bits;
         for (std::uint64_t start; (start = next.fetch_add(Chunk)) < total;) {
@@ -138,6 +154,14 @@ life::CensusTable RunCensus(const Census& census, const SoupList& soups, int thr
             if (!soups.files.empty()) {
                 for (std::uint64_t m = start; m < end; ++m)
                     counter.Take(soups.files[m], soups.first + m * soups.stride);
+                continue;
+            }
+            if (census.seed) {
+                for (std::uint64_t m = start; m < end; ++m) {
+                    const std::uint64_t number = soups.first + m * soups.stride;
+                    life::PackRows(SeededSoup(*census.seed, number), bits);
+                    counter.Take(bits, number);
+                }
                 continue;
             }
             std::uint32_t seed = life::SeedOfRandomField(soups.first + start * soups.stride);
@@ -151,6 +175,7 @@ life::CensusTable RunCensus(const Census& census, const SoupList& soups, int thr
         tables[static_cast<std::size_t>(t)] = counter.Table();
     });
     life::CensusTable table;
+    table.reading = census.reading;
     for (const life::CensusTable& part : tables) table.Add(part);
     return table;
 }
@@ -164,10 +189,12 @@ std::string CsvTable(const Census& c) {
         shared += ',';
         shared += field;
     }
-    shared += '\n';
-    std::string csv = std::string(CsvHeader) + "\n";
+    const std::string more = std::string(",") + life::CensusReadingName(c.reading) + "," +
+                             (c.seed ? CsvField(*c.seed) : std::string()) + "\n";
+    const std::string noSoups = shared + "," + more;
+    std::string csv = std::string(CsvHeader) + CsvMoreColumns + "\n";
     const auto total = [&](const char* name, std::uint64_t count) {
-        csv += std::string(",") + name + ",,,," + std::to_string(count) + "," + shared;
+        csv += std::string(",") + name + ",,,," + std::to_string(count) + "," + noSoups;
     };
     total(SoupsRow, c.table.soups);
     total(NoRepeatRow, c.table.noRepeat);
@@ -176,7 +203,7 @@ std::string CsvTable(const Census& c) {
     const auto record = [&](const char* name, const life::CensusRecord& r) {
         if (!r.soup) return;
         csv += std::string(",") + name + ",,,," + std::to_string(r.value) + "," +
-               CsvField(SoupName(c, r.soup)) + shared;
+               CsvField(SoupName(c, r.soup)) + noSoups;
     };
     record(TransientRow, c.table.longestTransient);
     record(PeriodRow, c.table.longestPeriod);
@@ -184,7 +211,8 @@ std::string CsvTable(const Census& c) {
         const life::CensusObject& o = e->object;
         csv += o.code + "," + life::ObjectKindName(o.period) + "," + std::to_string(o.period) +
                "," + std::to_string(o.leastCells) + "," + std::to_string(o.greatestCells) + "," +
-               std::to_string(e->count) + "," + CsvField(SoupName(c, e->firstSoup)) + shared;
+               std::to_string(e->count) + "," + CsvField(SoupName(c, e->firstSoup)) + shared + "," +
+               CsvField(SoupsText(c, *e)) + more;
     }
     return csv;
 }
@@ -196,6 +224,8 @@ nlohmann::ordered_json JsonTable(const Census& c) {
     json["first"] = c.first ? nlohmann::ordered_json(*c.first) : nlohmann::ordered_json();
     json["soups"] = c.soups;
     json["shards"] = ShardsText(c);
+    json["reading"] = life::CensusReadingName(c.reading);
+    json["seed"] = c.seed ? nlohmann::ordered_json(*c.seed) : nlohmann::ordered_json();
     json["totals"] = {{"soups", c.table.soups},
                       {"no_repeat", c.table.noRepeat},
                       {"objects", c.table.ObjectCount()},
@@ -220,7 +250,14 @@ nlohmann::ordered_json JsonTable(const Census& c) {
              {"cells_greatest", o.greatestCells},
              {"count", e->count},
              {"first_soup", c.first ? nlohmann::ordered_json(e->firstSoup)
-                                    : nlohmann::ordered_json(SoupName(c, e->firstSoup))}});
+                                    : nlohmann::ordered_json(SoupName(c, e->firstSoup))},
+             {"first_soups", [&] {
+                  nlohmann::ordered_json soups = nlohmann::ordered_json::array();
+                  for (const std::uint64_t soup : e->firstSoups)
+                      soups.push_back(c.first ? nlohmann::ordered_json(soup)
+                                              : nlohmann::ordered_json(SoupName(c, soup)));
+                  return soups;
+              }()}});
     }
     return json;
 }
@@ -231,19 +268,21 @@ std::string PlainTable(const Census& c) {
     out << "rules: " << RulesText(c) << "\nmax_generations: " << c.maxGenerations
         << "\nsoups: " << c.table.soups << "\nno repeat: " << c.table.noRepeat
         << "\nobjects: " << c.table.ObjectCount() << "\nat the border: " << c.table.atBorder
-        << "\n";
+        << "\nreading: " << life::CensusReadingName(c.reading) << "\n";
+    if (c.seed) out << "seed: " << *c.seed << "\n";
     if (c.table.longestTransient.soup)
         out << "longest transient: " << c.table.longestTransient.value << " (soup "
             << SoupName(c, c.table.longestTransient.soup)
             << ")\nlongest period: " << c.table.longestPeriod.value << " (soup "
             << SoupName(c, c.table.longestPeriod.soup) << ")\n";
-    std::vector<std::vector<std::string>> rows = {
-        {"code", "kind", "period", "cells_least", "cells_greatest", "count", "first_soup"}};
+    std::vector<std::vector<std::string>> rows = {{"code", "kind", "period", "cells_least",
+                                                   "cells_greatest", "count", "first_soup",
+                                                   "first_soups"}};
     for (const life::CensusEntry* e : c.table.Sorted()) {
         const life::CensusObject& o = e->object;
         rows.push_back({o.code, life::ObjectKindName(o.period), std::to_string(o.period),
                         std::to_string(o.leastCells), std::to_string(o.greatestCells),
-                        std::to_string(e->count), SoupName(c, e->firstSoup)});
+                        std::to_string(e->count), SoupName(c, e->firstSoup), SoupsText(c, *e)});
     }
     if (rows.size() == 1) return out.str();
     std::vector<std::size_t> width(rows[0].size(), 0);
@@ -255,7 +294,7 @@ std::string PlainTable(const Census& c) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             // Words to the left, numbers to the right.
             const std::string pad(width[i] - row[i].size(), ' ');
-            line += (i ? "  " : "") + (i < 2 || i == 6 ? row[i] + pad : pad + row[i]);
+            line += (i ? "  " : "") + (i < 2 || i >= 6 ? row[i] + pad : pad + row[i]);
         }
         while (!line.empty() && line.back() == ' ') line.pop_back();
         out << line << "\n";
@@ -300,16 +339,18 @@ void ReadTable(const std::string& path, bool first, Census& census, std::set<int
         if (!header.empty()) header += ',';
         header += field;
     }
-    if (header != CsvHeader) throw bad(0, "not a census table (another header)");
+    // A table of the old kind, without the last columns, holds the groups reading.
+    const bool more = header == std::string(CsvHeader) + CsvMoreColumns;
+    if (header != CsvHeader && !more) throw bad(0, "not a census table (another header)");
+    const std::size_t columns = CsvColumns + (more ? CsvMoreColumnCount : 0);
 
     Census table;
     std::set<std::string> totals;
     std::uint64_t objects = 0;
     for (std::size_t line = 1; line < rows.size(); ++line) {
         const auto& row = rows[line];
-        if (row.size() != CsvColumns)
-            throw bad(line,
-                      std::to_string(row.size()) + " fields, not " + std::to_string(CsvColumns));
+        if (row.size() != columns)
+            throw bad(line, std::to_string(row.size()) + " fields, not " + std::to_string(columns));
         Census shared;
         if (!ReadRules(row[7], shared)) throw bad(line, "bad rules '" + row[7] + "'");
         if (!Number(row[8], shared.maxGenerations)) throw bad(line, "bad max_generations");
@@ -320,12 +361,21 @@ void ReadTable(const std::string& path, bool first, Census& census, std::set<int
         if (!Number(row[10], shared.soups)) throw bad(line, "bad number of soups");
         if (!ParseShards(row[11], shared.shards, shared.shardCount))
             throw bad(line, "bad shards '" + row[11] + "'");
+        shared.reading = life::CensusReading::Groups;
+        if (more) {
+            if (row[13] == life::CensusReadingName(life::CensusReading::Objects))
+                shared.reading = life::CensusReading::Objects;
+            else if (row[13] != life::CensusReadingName(life::CensusReading::Groups))
+                throw bad(line, "bad reading '" + row[13] + "'");
+            if (!row[14].empty()) shared.seed = row[14];
+        }
         if (line == 1) {
             table = shared;
         } else if (RulesText(shared) != RulesText(table) ||
                    shared.maxGenerations != table.maxGenerations || shared.first != table.first ||
                    shared.soups != table.soups || shared.shards != table.shards ||
-                   shared.shardCount != table.shardCount) {
+                   shared.shardCount != table.shardCount || shared.reading != table.reading ||
+                   shared.seed != table.seed) {
             throw bad(line, "its census differs from the one of line 2");
         }
         std::uint64_t count = 0;
@@ -373,6 +423,20 @@ void ReadTable(const std::string& path, bool first, Census& census, std::set<int
             !table.shards.count(static_cast<int>((soup - *table.first) %
                                                  static_cast<std::uint64_t>(table.shardCount))))
             throw bad(line, "the first soup " + row[6] + " is not one of the table's soups");
+        std::istringstream soups(more ? row[12] : row[6]);
+        for (std::uint64_t other; soups >> other;) {
+            if (other < *table.first || other - *table.first >= table.soups ||
+                !table.shards.count(static_cast<int>((other - *table.first) %
+                                                     static_cast<std::uint64_t>(table.shardCount))))
+                throw bad(line,
+                          "the soup " + std::to_string(other) + " is not one of the table's soups");
+            e.firstSoups.push_back(other);
+        }
+        if (!soups.eof() || e.firstSoups.empty() || e.firstSoups.front() != e.firstSoup ||
+            e.firstSoups.size() > life::FirstSoupsKept ||
+            !std::is_sorted(e.firstSoups.begin(), e.firstSoups.end(), std::less_equal<>()) ||
+            std::adjacent_find(e.firstSoups.begin(), e.firstSoups.end()) != e.firstSoups.end())
+            throw bad(line, "bad first soups '" + (more ? row[12] : row[6]) + "'");
         if (!table.table.objects.emplace(o.code, e).second)
             throw bad(line, "the code " + o.code + " twice");
     }
@@ -392,6 +456,14 @@ void ReadTable(const std::string& path, bool first, Census& census, std::set<int
         census.soups = table.soups;
         census.shardCount = table.shardCount;
         census.shards.clear();
+        census.reading = table.reading;
+        census.seed = table.seed;
+        census.table.reading = table.reading;
+    } else if (table.reading != census.reading) {
+        throw refuse(std::string("a census of another reading (") +
+                     life::CensusReadingName(table.reading) + ")");
+    } else if (table.seed != census.seed) {
+        throw refuse("a census of other soups (another --seed)");
     } else if (RulesText(table) != RulesText(census)) {
         throw refuse("a census of other rules (" + RulesText(table) + ")");
     } else if (table.maxGenerations != census.maxGenerations) {
@@ -417,8 +489,8 @@ void ReadTable(const std::string& path, bool first, Census& census, std::set<int
 int Merge(const ParsedCommand& cmd) {
     if (cmd.arguments.empty())
         throw UsageError{"--merge needs the tables to merge", CommandUsage(*cmd.command)};
-    for (const char* option :
-         {"--nth", "--soups", "--rules", "--rule", "--max", "--shard", "--save"})
+    for (const char* option : {"--nth", "--soups", "--rules", "--rule", "--max", "--shard",
+                               "--save", "--groups", "--seed"})
         if (cmd.Option(option))
             throw UsageError{std::string(option) + " does not go with --merge",
                              CommandUsage(*cmd.command)};
@@ -483,6 +555,9 @@ int CensusMain(const ParsedCommand& cmd) {
     Census census;
     CensusRules(cmd, census);
     census.maxGenerations = cmd.Number("--max", DefaultMaxGenerations, 1, MostMaxGenerations);
+    if (cmd.Option("--groups")) census.reading = life::CensusReading::Groups;
+    census.seed = cmd.Option("--seed");
+    if (census.seed && !SeededSoupsAvailable()) SeededSoup(*census.seed, 1);  // says why
     if (const auto text = cmd.Option("--shard")) {
         if (!ParseShards(*text, census.shards, census.shardCount) || census.shards.size() != 1)
             throw UsageError{
@@ -494,7 +569,7 @@ int CensusMain(const ParsedCommand& cmd) {
 
     SoupList soups;
     if (!cmd.arguments.empty()) {
-        for (const char* option : {"--nth", "--soups"})
+        for (const char* option : {"--nth", "--soups", "--seed"})
             if (cmd.Option(option))
                 throw UsageError{
                     std::string(option) + " does not go with FILE (the files are the soups)",
@@ -519,7 +594,9 @@ int CensusMain(const ParsedCommand& cmd) {
         }
     } else {
         census.soups = cmd.Number("--soups", DefaultSoups, 0, DistinctRandomFields);
-        const std::uint64_t most = DistinctRandomFields - (census.soups ? census.soups - 1 : 0);
+        // Seeded soups never come back; the generator's do after 2^30 fields.
+        const std::uint64_t most = (census.seed ? MaxSeededSoup : DistinctRandomFields) -
+                                   (census.soups ? census.soups - 1 : 0);
         census.first = cmd.Number("--nth", 1, 1, most);
         soups.first = *census.first + shard;
         soups.stride = stride;
@@ -564,7 +641,13 @@ CommandSpec CensusCommand() {
               "write each object alone to DIR/CODE.tmb (DIR/CODE.rle under a --rule that the "
               "three rule values cannot say)"},
              {"--shard", "i/n", "only every n-th soup, from the i-th (i from 0)"},
-             {"--merge", "", "add up the tables of the shards of one census, named as arguments"}},
+             {"--merge", "", "add up the tables of the shards of one census, named as arguments"},
+             {"--groups", "",
+              "count each group of cells within two steps of each other as one object, "
+              "unsplit (the reading of older tables)"},
+             {"--seed", "TEXT",
+              "soup K is made from SHA-256 of TEXT and K (random --seed TEXT --nth K writes "
+              "it) instead of the K-th random field"}},
             CensusMain};
 }
 
