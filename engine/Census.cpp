@@ -98,6 +98,9 @@ bool LessForm(const std::string& a, std::size_t aCells, const std::string& b, st
 // left to the analysis of a single field.
 constexpr int HistoryLength = 4096;
 constexpr std::size_t HashSlots = 2 * HistoryLength;
+constexpr int EpochShift = 13;  // HistoryLength + 1 fits below
+constexpr std::uint32_t EpochLow = (std::uint32_t{1} << EpochShift) - 1;
+static_assert(HistoryLength + 1 <= EpochLow);
 
 // The padded square of Golly cells that holds the field, two cells spare on
 // every side for the stencil.
@@ -107,6 +110,15 @@ constexpr std::int64_t GridWidth = GollyFieldWidth + 4, GridHeight = GollyFieldH
 std::size_t GridIndex(GollyCell g) {
     return static_cast<std::size_t>((g.y - GridTop) * GridWidth + (g.x - GridLeft));
 }
+
+// The stencil as steps in the grid.
+constexpr std::array<std::ptrdiff_t, 18> GridSteps() {
+    std::array<std::ptrdiff_t, 18> steps{};
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        steps[i] = Stencil[i].y * GridWidth + Stencil[i].x;
+    return steps;
+}
+constexpr std::array<std::ptrdiff_t, 18> StencilSteps = GridSteps();
 
 // A digest for the table of states seen: equal states, equal digests. Cheaper
 // than MeasureRows (each word on its own, so the loop vectorises); a rare
@@ -336,13 +348,18 @@ struct SoupCensus::Work {
     std::uint64_t maxGenerations;
     std::vector<RowBits> history = std::vector<RowBits>(HistoryLength + 1);
     std::vector<std::uint32_t> digests = std::vector<std::uint32_t>(HistoryLength + 1);
-    std::vector<std::uint16_t> slots = std::vector<std::uint16_t>(HashSlots);  // generation + 1
+    // generation + 1 in the low bits, the soup's epoch above them: a new soup
+    // needs no clearing.
+    std::vector<std::uint32_t> slots = std::vector<std::uint32_t>(HashSlots);
+    std::uint32_t epoch = 0;
     std::vector<std::int32_t> grid = std::vector<std::int32_t>(GridWidth * GridHeight, -1);
     const std::array<bool, CellCount> nearBorder = NearBorderCells();
 
     struct Cell {
         GollyCell golly;
         int c, r;
+        std::int32_t at;  // in `grid`
+        bool first;       // alive in phase 0
     };
     std::vector<Cell> cells;        // of the union of the phases
     std::vector<int> group, queue;  // group of each cell; the cells of one group
@@ -389,14 +406,18 @@ struct SoupCensus::Work {
 
 const RowBits* SoupCensus::Work::Cycle(std::uint64_t& generation, std::uint64_t& period) {
     const std::uint64_t steps = std::min<std::uint64_t>(maxGenerations, HistoryLength);
-    std::fill(slots.begin(), slots.end(), std::uint16_t{0});
+    if (++epoch == std::uint32_t{1} << (32 - EpochShift)) {
+        std::fill(slots.begin(), slots.end(), std::uint32_t{0});
+        epoch = 1;
+    }
+    const std::uint32_t mark = epoch << EpochShift;
     const auto insert = [&](std::size_t n) -> std::size_t {  // the earlier equal state, or n
         std::size_t slot = digests[n] & (HashSlots - 1);
-        for (; slots[slot]; slot = (slot + 1) & (HashSlots - 1)) {
-            const std::size_t j = slots[slot] - 1u;
+        for (; (slots[slot] & ~EpochLow) == mark; slot = (slot + 1) & (HashSlots - 1)) {
+            const std::size_t j = (slots[slot] & EpochLow) - 1u;
             if (digests[j] == digests[n] && history[j] == history[n]) return j;
         }
-        slots[slot] = static_cast<std::uint16_t>(n + 1);
+        slots[slot] = mark | static_cast<std::uint32_t>(n + 1);
         return n;
     };
     digests[0] = Digest(history[0]);
@@ -436,8 +457,10 @@ void SoupCensus::Work::Count(const RowBits* phases, std::uint64_t period, std::u
         for (std::uint64_t row = all.Row(r); row; row &= row - 1) {
             const int c = std::countr_zero(row) + 1;
             const GollyCell g = ToGolly(c, r);
-            grid[GridIndex(g)] = static_cast<std::int32_t>(cells.size());
-            cells.push_back({g, c, r});
+            const std::size_t at = GridIndex(g);
+            grid[at] = static_cast<std::int32_t>(cells.size());
+            cells.push_back(
+                {g, c, r, static_cast<std::int32_t>(at), ((phases[0].Row(r) >> (c - 1)) & 1) != 0});
         }
     group.assign(cells.size(), -1);
     for (std::size_t seed = 0; seed < cells.size(); ++seed) {
@@ -445,9 +468,9 @@ void SoupCensus::Work::Count(const RowBits* phases, std::uint64_t period, std::u
         queue.assign(1, static_cast<int>(seed));
         group[seed] = static_cast<int>(seed);
         for (std::size_t q = 0; q < queue.size(); ++q) {
-            const GollyCell g = cells[static_cast<std::size_t>(queue[q])].golly;
-            for (const GollyCell d : Stencil) {
-                const std::int32_t k = grid[GridIndex({g.x + d.x, g.y + d.y})];
+            const std::ptrdiff_t at = cells[static_cast<std::size_t>(queue[q])].at;
+            for (const std::ptrdiff_t d : StencilSteps) {
+                const std::int32_t k = grid[static_cast<std::size_t>(at + d)];
                 if (k >= 0 && group[static_cast<std::size_t>(k)] < 0) {
                     group[static_cast<std::size_t>(k)] = static_cast<int>(seed);
                     queue.push_back(k);
@@ -456,7 +479,7 @@ void SoupCensus::Work::Count(const RowBits* phases, std::uint64_t period, std::u
         }
         CountGroup(phases, period, soup);
     }
-    for (const Cell& cell : cells) grid[GridIndex(cell.golly)] = -1;
+    for (const Cell& cell : cells) grid[static_cast<std::size_t>(cell.at)] = -1;
 }
 
 // The group in `queue`.
@@ -468,14 +491,13 @@ void SoupCensus::Work::CountGroup(const RowBits* phases, std::uint64_t period, s
             ++table.atBorder;
             return;
         }
-        if (life::Alive(phases[0], cell.c, cell.r))
-            x = std::min(x, cell.golly.x), y = std::min(y, cell.golly.y);
+        if (cell.first) x = std::min(x, cell.golly.x), y = std::min(y, cell.golly.y);
     }
     // The group runs on its own: its cells in phase 0 tell all it does.
     key.clear();
     for (const int k : queue) {
         const Cell& cell = cells[static_cast<std::size_t>(k)];
-        if (life::Alive(phases[0], cell.c, cell.r))
+        if (cell.first)
             key.push_back(static_cast<std::uint16_t>((cell.golly.y - y) << 8 | (cell.golly.x - x)));
     }
     std::sort(key.begin(), key.end());
