@@ -6,7 +6,10 @@
 #include "FileIo.h"
 
 #ifdef TAMBRIS_HAS_SHA256
+#include <openssl/evp.h>
 #include <openssl/sha.h>
+
+#include <memory>
 #endif
 
 namespace cli {
@@ -23,16 +26,27 @@ life::TCellField SeededSoup(const std::string& text, std::uint64_t k) {
 #ifdef TAMBRIS_HAS_SHA256
     constexpr std::size_t DrawsPerBlock = SHA256_DIGEST_LENGTH / 4;
     constexpr std::size_t Blocks = (life::CellCount + DrawsPerBlock - 1) / DrawsPerBlock;
-    std::vector<unsigned char> message(text.begin(), text.end());
-    const std::size_t fixed = message.size();
-    message.resize(fixed + 12);
-    for (int b = 0; b < 8; ++b) message[fixed + b] = static_cast<unsigned char>(k >> (56 - 8 * b));
+    // TEXT and k are hashed once; each block goes on from a copy of that state.
+    using Context = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
+    static const EVP_MD* const sha256 = EVP_sha256();
+    thread_local Context prefix(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    thread_local Context block(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    unsigned char number[8];
+    for (int b = 0; b < 8; ++b) number[b] = static_cast<unsigned char>(k >> (56 - 8 * b));
+    if (!prefix || !block || !EVP_DigestInit_ex(prefix.get(), sha256, nullptr) ||
+        !EVP_DigestUpdate(prefix.get(), text.data(), text.size()) ||
+        !EVP_DigestUpdate(prefix.get(), number, sizeof number))
+        throw life::FileError("SHA-256 is not available");
     std::vector<std::uint32_t> draws(Blocks * DrawsPerBlock);
     std::array<unsigned char, SHA256_DIGEST_LENGTH> digest;
     for (std::uint32_t j = 0; j < Blocks; ++j) {
-        for (int b = 0; b < 4; ++b)
-            message[fixed + 8 + b] = static_cast<unsigned char>(j >> (24 - 8 * b));
-        SHA256(message.data(), message.size(), digest.data());
+        unsigned char counter[4];
+        for (int b = 0; b < 4; ++b) counter[b] = static_cast<unsigned char>(j >> (24 - 8 * b));
+        unsigned int length = 0;
+        if (!EVP_MD_CTX_copy_ex(block.get(), prefix.get()) ||
+            !EVP_DigestUpdate(block.get(), counter, sizeof counter) ||
+            !EVP_DigestFinal_ex(block.get(), digest.data(), &length))
+            throw life::FileError("SHA-256 failed");
         for (std::size_t w = 0; w < DrawsPerBlock; ++w)
             draws[j * DrawsPerBlock + w] =
                 std::uint32_t{digest[4 * w]} << 24 | std::uint32_t{digest[4 * w + 1]} << 16 |

@@ -68,10 +68,12 @@ inline std::string Code(const std::set<std::pair<std::int64_t, std::int64_t>>& c
             }
             i += run;
             while (run > 39) shortened += "yz", run -= 39;
-            shortened += run == 1   ? "0"
-                         : run == 2 ? "w"
-                         : run == 3 ? "x"
-                                    : "y" + Digit(int(run) - 4);
+            if (run <= 3) {
+                shortened += run == 1 ? '0' : run == 2 ? 'w' : 'x';
+            } else {
+                shortened += 'y';
+                shortened += Digit(int(run) - 4);
+            }
         }
         strips.push_back(shortened);
     }
