@@ -575,13 +575,22 @@ void SoupCensus::Work::SplitGroup(const RowBits* phases, std::uint64_t period) {
             for (std::size_t part = 0; part < n; ++part) {
                 if (s.root[part] != static_cast<int>(part)) continue;
                 std::fill(s.now.begin(), s.now.end(), std::uint8_t{0});
-                for (std::size_t k = 0; k < n; ++k)
-                    if (s.root[k] == static_cast<int>(part) && Alive(k, 0)) s.now[place(k)] = 1;
+                std::fill(s.next.begin(), s.next.end(), std::uint8_t{0});
+                // Until it first differs, the part alone lives on its own cells,
+                // so one cell around them is all that can change.
+                std::int64_t x0 = s.width, x1 = 0, y0 = s.height, y1 = 0;
+                for (std::size_t k = 0; k < n; ++k) {
+                    if (s.root[k] != static_cast<int>(part)) continue;
+                    const std::int64_t at = static_cast<std::int64_t>(place(k));
+                    x0 = std::min(x0, at % s.width), x1 = std::max(x1, at % s.width);
+                    y0 = std::min(y0, at / s.width), y1 = std::max(y1, at / s.width);
+                    if (Alive(k, 0)) s.now[place(k)] = 1;
+                }
                 bool differs = false;
                 for (std::uint64_t t = 1; t <= period && !differs; ++t) {
                     const std::uint64_t phase = t % period;
-                    for (std::int64_t yy = 1; yy + 1 < s.height; ++yy)
-                        for (std::int64_t xx = 1; xx + 1 < s.width; ++xx) {
+                    for (std::int64_t yy = y0 - 1; yy <= y1 + 1; ++yy)
+                        for (std::int64_t xx = x0 - 1; xx <= x1 + 1; ++xx) {
                             const std::size_t i = static_cast<std::size_t>(yy * s.width + xx);
                             int around6 = 0;
                             for (const std::ptrdiff_t d : around)

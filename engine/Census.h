@@ -16,10 +16,11 @@
 //      both alive in one phase";
 //   2. each part is run alone from its cells of phase 0 for p generations;
 //      a part that, at the first generation t where it differs from its
-//      cells in the group, differs at a cell m is joined with every other
-//      part that has a cell alive at t - 1 on m or next to it (those cells
-//      are what changes it); all parts are run, then all joins made at once,
-//      so the outcome depends on no order and no turn of the field;
+//      cells in the group, differs at a cell m is joined with the part m
+//      belongs to, if another, and with every other part that has a cell
+//      alive at t - 1 on m or next to it (those cells are what changes it);
+//      all parts are run, then all joins made at once, so the outcome
+//      depends on no order and no turn of the field;
 //   3. step 2 again until every part, run alone, does in every phase exactly
 //      what it does in the group; each part is then one object. A part that
 //      cannot be split stays one object: touching still lifes (a
