@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CPU share of the real window running at 50 generations per second under
 # Xvfb, over SECONDS each: on the first random field (rules 3 3 2) and on the
-# same field under 2 2 2, which never repeats. With several executables (say
+# same field under 2 2 2, which never repeats; and, as the floor of the
+# event loop and the timer, an empty field. With several executables (say
 # a build before a change and one after) the runs alternate, ROUNDS times,
 # and the medians are printed:
 #   bench/window-cpu.sh [seconds] [rounds] path/to/tambris [path/to/other/tambris ...]
@@ -25,6 +26,7 @@ export DISPLAY=:$(cat "$tmp/display")
 
 "$cli" random -o "$tmp/first.tmb"
 { printf '2 2 2\r\n'; tail -n +2 "$tmp/first.tmb"; } >"$tmp/never.tmb"
+printf '3 3 2\r\n' >"$tmp/empty.tmb"
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$app/stat"; }
 # One run: the window opens FILE, is set to 50 a second and started; the
@@ -52,7 +54,7 @@ run() {
 }
 declare -A shares
 for ((round = 0; round < rounds; round++)); do
-    for field in first never; do
+    for field in first never empty; do
         for i in "${!exes[@]}"; do
             shares[$i,$field]+="$(run "${exes[$i]}" "$tmp/$field.tmb") "
         done
@@ -62,6 +64,7 @@ median() { printf '%s\n' $1 | sort -n | awk '{v[NR] = $1} END {print v[int((NR +
 for i in "${!exes[@]}"; do
     echo "${exes[$i]}: at 50/s over ${seconds} s, median of ${rounds}:" \
         "first random field $(median "${shares[$i,first]}") % of one core," \
-        "never-repeating field (2 2 2) $(median "${shares[$i,never]}") %" \
-        "(runs: ${shares[$i,first]}/ ${shares[$i,never]})"
+        "never-repeating field (2 2 2) $(median "${shares[$i,never]}") %," \
+        "empty field $(median "${shares[$i,empty]}") %" \
+        "(runs: ${shares[$i,first]}/ ${shares[$i,never]}/ ${shares[$i,empty]})"
 done

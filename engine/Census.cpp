@@ -197,6 +197,21 @@ TCellField ObjectField(const CensusObject& object) {
     return field;
 }
 
+std::optional<TCellField> ObjectFieldInSomeTurn(const CensusObject& object) {
+    for (const bool mirrored : {false, true})
+        for (int turns = 0; turns < 6; ++turns) {
+            CensusObject turned = object;
+            for (GollyCell& c : turned.cells) c = Transform(c, turns, mirrored);
+            MoveToOrigin(turned.cells);
+            try {
+                return ObjectField(turned);
+            } catch (const std::length_error&) {
+                // The next way round, then.
+            }
+        }
+    return std::nullopt;
+}
+
 void CensusRecord::Add(std::uint64_t newValue, std::uint64_t newSoup) {
     if (newSoup == 0) return;
     if (soup == 0 || newValue > value || (newValue == value && newSoup < soup))

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,12 @@ std::string CellsCode(std::vector<GollyCell> cells);
 // The field holding only `object` in its least form, around the middle of
 // the field. Throws std::length_error when it does not fit well inside.
 TCellField ObjectField(const CensusObject& object);
+
+// The same for the first of the least form's twelve turns and mirrors (the
+// least form itself first) that fits well inside; none when none does. The
+// field is 135 rows tall but 60 columns wide: a long object may fit only
+// along one of the grid's directions.
+std::optional<TCellField> ObjectFieldInSomeTurn(const CensusObject& object);
 
 // How many of the soups an object was found in a table keeps, least first.
 inline constexpr std::size_t FirstSoupsKept = 5;

@@ -172,31 +172,6 @@ std::string SavedName(const std::string& code) {
     return code.substr(0, MostCodeInName - 17) + "_" + hex;
 }
 
-// The field holding the object in its least form or, where that does not fit
-// well inside the field, turned or mirrored (the hexagonal grid's twelve
-// symmetries) until it does; none when no way fits.
-std::optional<life::TCellField> FieldFitting(const life::CensusObject& object) {
-    life::CensusObject turned = object;
-    for (int mirrored = 0; mirrored < 2; ++mirrored)
-        for (int turn = 0; turn < 6; ++turn) {
-            try {
-                return life::ObjectField(turned);
-            } catch (const std::length_error&) {
-            }
-            // A sixth of a turn: the six neighbours (1,0) (1,1) (0,1) (-1,0)
-            // (-1,-1) (0,-1) go round by one; at the end, a mirror (x <-> y).
-            std::int64_t leastX = 0, leastY = 0;
-            for (std::size_t i = 0; i < turned.cells.size(); ++i) {
-                life::GollyCell& c = turned.cells[i];
-                c = turn == 5 ? life::GollyCell{c.y, c.x} : life::GollyCell{c.x - c.y, c.x};
-                leastX = i ? std::min(leastX, c.x) : c.x;
-                leastY = i ? std::min(leastY, c.y) : c.y;
-            }
-            for (life::GollyCell& c : turned.cells) c.x -= leastX, c.y -= leastY;
-        }
-    return std::nullopt;
-}
-
 // Writes each object alone, in its least form (turned where only that fits),
 // to DIR/NAME.tmb, or to DIR/NAME.rle under a rule that three values cannot
 // say, NAME being the code or, for a long code, a short name for it; and
@@ -224,7 +199,7 @@ bool SaveObjects(const std::string& dir, const Census& census) {
             name = SavedName(code) + "_" + std::to_string(again);  // a hash shared by two codes
         const std::string file = name + extension;
         const std::string path = (std::filesystem::path(FsPath(dir)) / FsPath(file)).string();
-        const std::optional<life::TCellField> field = FieldFitting(entry.object);
+        const std::optional<life::TCellField> field = life::ObjectFieldInSomeTurn(entry.object);
         if (!field) {
             Warn(path, "not saved: the object " + code + " does not fit on the field in any turn");
             continue;

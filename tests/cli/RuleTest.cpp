@@ -243,7 +243,8 @@ class RuleTest : public QObject {
         QCOMPARE(run.status, 0);
         QCOMPARE(QJsonDocument::fromJson(run.out).object().value("rules").toString(),
                  QStringLiteral("B2/S35H"));
-        const QStringList files = QDir(saved).entryList(QDir::Files);
+        QStringList files = QDir(saved).entryList(QDir::Files);
+        QVERIFY(files.removeOne("index.csv"));  // the names' codes
         QVERIFY(!files.isEmpty());
         for (const QString& name : files) {
             QVERIFY2(name.endsWith(".rle"), qPrintable(name));

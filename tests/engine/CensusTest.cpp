@@ -348,3 +348,25 @@ TEST(Census, FirstSoupsAgreeWithAPlainComputation) {
         }
     }
 }
+
+// The field is 60 columns wide and 135 rows tall: a line of 80 cells along
+// Golly's y does not fit, and is put on the field along another direction.
+TEST(Census, ObjectsThatFitOnlyTurnedAreTurned) {
+    life::CensusObject line;
+    line.code = "a line";
+    for (std::int64_t y = 0; y < 80; ++y) line.cells.push_back({0, y});
+    EXPECT_THROW(life::ObjectField(line), std::length_error);
+    const std::optional<life::TCellField> field = life::ObjectFieldInSomeTurn(line);
+    ASSERT_TRUE(field.has_value());
+    int live = 0;
+    for (const auto cell : field->bytes) live += cell != 0;
+    EXPECT_EQ(live, 80);
+
+    life::CensusObject small;
+    small.cells = {{0, 0}, {1, 0}, {1, 1}};  // fits as it is, and is left so
+    EXPECT_EQ(life::ObjectFieldInSomeTurn(small)->bytes, life::ObjectField(small).bytes);
+
+    life::CensusObject huge;
+    for (std::int64_t y = 0; y < 200; ++y) huge.cells.push_back({0, y});
+    EXPECT_FALSE(life::ObjectFieldInSomeTurn(huge).has_value());
+}
