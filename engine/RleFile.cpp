@@ -80,7 +80,7 @@ class RleText {
     [[noreturn]] static void FailAt(std::int64_t line, const std::string& why,
                                     RleErrorKind kind = RleErrorKind::Malformed) {
         RleError error(kind, "line " + std::to_string(line) + ": " + why);
-        error.line = line;
+        error.textLine = line;
         throw error;
     }
 
@@ -294,7 +294,7 @@ RuleTable ReadRule(const std::string& rule, std::int64_t line) {
                                   : hexagonal                         ? RleErrorKind::OtherRule
                                                                       : RleErrorKind::NotHexagonal;
         RleError refusal(kind, "line " + std::to_string(line) + ": " + error.what(), rule);
-        refusal.line = line;
+        refusal.textLine = line;
         throw refusal;
     }
 }

@@ -41,7 +41,8 @@ class RleError : public FileError {
         : FileError(what), kind(kind), rule(std::move(rule)) {}
 
     RleErrorKind kind;
-    std::string rule;  // the rule as written, for the rule kinds
+    std::string rule;        // the rule as written, for the rule kinds
+    long long textLine = 0;  // the line the message names, which leaves `line` at 0
 };
 
 // A pattern without a rule: Golly's default there is B3/S23 on square cells.

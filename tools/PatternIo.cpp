@@ -284,9 +284,7 @@ std::string ErrorMessage(const std::exception& error) {
     std::string message = "tambris-cli: ";
     if (const auto* file = dynamic_cast<const life::FileError*>(&error)) {
         if (!file->file.empty()) message += OneLine(file->file) + ": ";
-        // The RLE reader's texts say their line themselves.
-        if (file->line > 0 && !std::string_view(error.what()).starts_with("line "))
-            message += "line " + std::to_string(file->line) + ": ";
+        if (file->line > 0) message += "line " + std::to_string(file->line) + ": ";
         // The window's "Invalid filename" stands for this too; here, plain words.
         if (file->errorNumber == ENAMETOOLONG) return message + "File name too long";
     }

@@ -43,7 +43,7 @@ QString Text(const life::RleError& error) {
     return QStringLiteral(
                "Строка %1: это не узор RLE, или в нём ошибка. Проверьте узор в Golly или в "
                "текстовом редакторе и возьмите его снова")
-        .arg(error.line);
+        .arg(error.textLine);
 }
 
 }  // namespace rlemessages

@@ -679,6 +679,29 @@ class EndToEndTest : public QObject {
         ExpectCleanExit();
     }
 
+    // RLE by its content, as Golly saves it, from the real command line.
+    void rleNamedOnTheCommandLineIsShown() {
+        const QByteArray rle =
+            "#N glider\n#CXRLE Pos=-40,-44\nx = 3, y = 3, rule = B2/S34H\n"
+            "bo$2bo$3o!\n";
+        QFile file(dir.filePath(QStringLiteral("glider.rle")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(rle);
+        file.close();
+        const life::TCellField expected =
+            life::ParseRle(std::string_view(rle.constData(), std::size_t(rle.size()))).field;
+        QCOMPARE(life::LiveCellCount(expected), 5);
+        Start({file.fileName()});
+        QTRY_VERIFY_WITH_TIMEOUT(!ShowsEmptyGrid(Screen()), 5000);  // in view at its place
+        const QImage screen = Screen();
+        for (int c = 2; c < ViewCols; ++c)
+            for (int r = 3; r < ViewRows; ++r)
+                QCOMPARE(CellColour(screen, c, r), expected(c, r) ? Purple : MoneyGreen);
+        QCOMPARE(VisibleWindows().size(), 1);  // no message
+        SendCloseRequest();
+        ExpectCleanExit();
+    }
+
     void patternNamedOnTheCommandLineIsShown() {
         QFile file(dir.filePath(QStringLiteral("start.tmb")));
         QVERIFY(file.open(QIODevice::WriteOnly));

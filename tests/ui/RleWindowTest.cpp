@@ -137,23 +137,19 @@ class RleWindowTest : public QObject {
         QCOMPARE(CellsOf(window->field()), Centred(rle));
     }
 
-    // Too large for the field: what fits, centred, with the usual warning.
-    void aPatternLargerThanTheFieldIsCutToIt() {
-        QByteArray rle = "x = 300, y = 300, rule = B2/S34H\n";
-        for (int row = 0; row < 300; ++row) rle += "300o$\n";
+    // Within Golly's 120 x 127 but not on the field's slanted strip: what
+    // fits, centred, with the usual warning.
+    void aPatternBeyondTheStripIsCutToIt() {
+        QByteArray rle = "x = 120, y = 20, rule = B2/S34H\n";
+        for (int row = 0; row < 20; ++row) rle += "120o$\n";
         rle += "!\n";
-        try {
-            life::ParseRle(View(rle));
-        } catch (const life::RleError& error) {
-            QSKIP("the RLE reader of this build refuses patterns larger than the field");
-        }
         auto box = AnswerMessageBox();
-        BringIn(QStringLiteral("open"), rle, QStringLiteral("large.rle"));
+        BringIn(QStringLiteral("open"), rle, QStringLiteral("wide.rle"));
         QTRY_VERIFY(box->shown);
         QCOMPARE(box->text, QString::fromUtf8(life::DroppedCellsWarning));
         QCOMPARE(box->icon, QMessageBox::Warning);
         QVERIFY(window->field()(30, 68));  // the middle
-        QVERIFY(life::LiveCellCount(window->field()) > 5000);
+        QVERIFY(life::LiveCellCount(window->field()) > 1500);
     }
 
     // Refused in Russian, saying what to do; the reader's English is the
@@ -172,7 +168,8 @@ class RleWindowTest : public QObject {
             {"seven neighbours", "x = 3, y = 1, rule = B7/S34H\n3o!\n", "B2/S34H"},
             {"several states", "x = 3, y = 1, rule = B2/S3H\n3B!\n", "двухцветного"},
             {"a bad header", "x = 3 y = 1\n3o!\n", "Строка 1"},
-            {"a bad letter", "x = 3, y = 1, rule = B2/S3H\n\n3o%!\n", "Строка 3"}};
+            {"a bad letter", "x = 3, y = 1, rule = B2/S3H\n\n3o%!\n", "Строка 3"},
+            {"wider than the field", "x = 121, y = 1, rule = B2/S34H\n121o!\n", "больше поля"}};
         for (const QString& way : ways)
             for (const auto& [name, rle, says] : cases)
                 QTest::newRow(qPrintable(way + ", " + name))
