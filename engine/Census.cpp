@@ -100,6 +100,9 @@ bool LessForm(const std::string& a, std::size_t aCells, const std::string& b, st
 // left to the analysis of a single field.
 constexpr int HistoryLength = 4096;
 constexpr std::size_t HashSlots = 2 * HistoryLength;
+constexpr int EpochShift = 13;  // HistoryLength + 1 fits below
+constexpr std::uint32_t EpochLow = (std::uint32_t{1} << EpochShift) - 1;
+static_assert(HistoryLength + 1 <= EpochLow);
 
 // The padded square of Golly cells that holds the field, two cells spare on
 // every side for the stencil.
@@ -109,6 +112,15 @@ constexpr std::int64_t GridWidth = GollyFieldWidth + 4, GridHeight = GollyFieldH
 std::size_t GridIndex(GollyCell g) {
     return static_cast<std::size_t>((g.y - GridTop) * GridWidth + (g.x - GridLeft));
 }
+
+// The stencil as steps in the grid.
+constexpr std::array<std::ptrdiff_t, 18> GridSteps() {
+    std::array<std::ptrdiff_t, 18> steps{};
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        steps[i] = Stencil[i].y * GridWidth + Stencil[i].x;
+    return steps;
+}
+constexpr std::array<std::ptrdiff_t, 18> StencilSteps = GridSteps();
 
 bool Alive(const RowBits& bits, int c, int r) {
     return (bits.Row(r) >> (c - 1)) & 1;
@@ -206,6 +218,34 @@ void CensusRecord::Add(std::uint64_t newValue, std::uint64_t newSoup) {
         value = newValue, soup = newSoup;
 }
 
+void CensusEntry::Found(std::uint64_t soup) {
+    ++count;
+    // Soups come in ascending order on each thread: the usual case returns here.
+    if (firstSoups.size() == FirstSoupsKept && soup >= firstSoups.back()) return;
+    if (firstSoups.capacity() < FirstSoupsKept) firstSoups.reserve(FirstSoupsKept);
+    const auto at = std::lower_bound(firstSoups.begin(), firstSoups.end(), soup);
+    if (at != firstSoups.end() && *at == soup) return;
+    firstSoups.insert(at, soup);
+    if (firstSoups.size() > FirstSoupsKept) firstSoups.pop_back();
+    firstSoup = firstSoups.front();
+}
+
+void CensusEntry::AddSoups(const std::vector<std::uint64_t>& other) {
+    std::vector<std::uint64_t> all = firstSoups;
+    all.insert(all.end(), other.begin(), other.end());
+    if (firstSoup) all.push_back(firstSoup);
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    all.erase(std::remove(all.begin(), all.end(), std::uint64_t{0}), all.end());
+    if (all.size() > FirstSoupsKept) all.resize(FirstSoupsKept);
+    firstSoups = std::move(all);
+    if (!firstSoups.empty()) firstSoup = firstSoups.front();
+}
+
+const char* CensusReadingName(CensusReading reading) {
+    return reading == CensusReading::Groups ? "groups" : "objects";
+}
+
 std::uint64_t CensusTable::ObjectCount() const {
     std::uint64_t total = 0;
     for (const auto& entry : objects) total += entry.second.count;
@@ -222,7 +262,9 @@ void CensusTable::Add(const CensusTable& other) {
         const auto [it, fresh] = objects.try_emplace(code, entry);
         if (fresh) continue;
         it->second.count += entry.count;
-        it->second.firstSoup = std::min(it->second.firstSoup, entry.firstSoup);
+        std::vector<std::uint64_t> soups = entry.firstSoups;
+        if (entry.firstSoup) soups.push_back(entry.firstSoup);
+        it->second.AddSoups(soups);
     }
 }
 
@@ -235,44 +277,151 @@ std::vector<const CensusEntry*> CensusTable::Sorted() const {
     return sorted;
 }
 
+namespace {
+
+// Shapes (runs of 16-bit cells) with a run of 32-bit values each, in flat
+// arrays: the hash finds the candidates, a full comparison of the cells proves.
+class ShapeCache {
+  public:
+    // The values under `key`, or nullptr; their number in `count`.
+    const std::uint32_t* Find(const std::vector<std::uint16_t>& key, std::uint64_t hash,
+                              std::size_t& count) const {
+        for (std::size_t slot = hash & (slots_.size() - 1); slots_[slot];
+             slot = (slot + 1) & (slots_.size() - 1)) {
+            const Shape& s = shapes_[slots_[slot] - 1u];
+            if (s.hash == hash && s.keyLength == key.size() &&
+                std::equal(key.begin(), key.end(), keys_.begin() + s.key)) {
+                count = s.valueLength;
+                return values_.data() + s.value;
+            }
+        }
+        return nullptr;
+    }
+
+    void Insert(const std::vector<std::uint16_t>& key, std::uint64_t hash,
+                const std::vector<std::uint32_t>& values) {
+        if (2 * (shapes_.size() + 1) > slots_.size()) Grow();
+        shapes_.push_back({hash, static_cast<std::uint32_t>(keys_.size()),
+                           static_cast<std::uint32_t>(key.size()),
+                           static_cast<std::uint32_t>(values_.size()),
+                           static_cast<std::uint32_t>(values.size())});
+        keys_.insert(keys_.end(), key.begin(), key.end());
+        values_.insert(values_.end(), values.begin(), values.end());
+        Place(shapes_.size() - 1);
+    }
+
+  private:
+    struct Shape {
+        std::uint64_t hash;
+        std::uint32_t key, keyLength, value, valueLength;
+    };
+
+    void Place(std::size_t shape) {
+        std::size_t slot = shapes_[shape].hash & (slots_.size() - 1);
+        while (slots_[slot]) slot = (slot + 1) & (slots_.size() - 1);
+        slots_[slot] = static_cast<std::uint32_t>(shape + 1);
+    }
+
+    void Grow() {
+        slots_.assign(2 * slots_.size(), 0);
+        for (std::size_t i = 0; i < shapes_.size(); ++i) Place(i);
+    }
+
+    std::vector<Shape> shapes_;
+    std::vector<std::uint32_t> slots_ = std::vector<std::uint32_t>(256, 0);  // shape + 1
+    std::vector<std::uint16_t> keys_;
+    std::vector<std::uint32_t> values_;
+};
+
+std::uint64_t KeyHash(const std::vector<std::uint16_t>& key) {
+    constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = key.size() * K;
+    for (const std::uint16_t v : key) h = (std::rotl(h, 23) ^ v) * K;
+    return h ^ (h >> 31);
+}
+
+}  // namespace
+
 struct SoupCensus::Work {
-    Work(const RuleTable& given, std::uint64_t max) : rules(given), maxGenerations(max) {}
+    Work(const RuleTable& given, std::uint64_t max, CensusReading how)
+        : rules(given), maxGenerations(max) {
+        table.reading = how;
+    }
 
     RuleTable rules;
     std::uint64_t maxGenerations;
     std::vector<RowBits> history = std::vector<RowBits>(HistoryLength + 1);
     std::vector<std::uint64_t> digests = std::vector<std::uint64_t>(HistoryLength + 1);
-    std::vector<std::uint16_t> slots = std::vector<std::uint16_t>(HashSlots);  // generation + 1
+    // generation + 1 in the low bits, the soup's epoch above them: a new soup
+    // needs no clearing.
+    std::vector<std::uint32_t> slots = std::vector<std::uint32_t>(HashSlots);
+    std::uint32_t epoch = 0;
     std::vector<std::int32_t> grid = std::vector<std::int32_t>(GridWidth * GridHeight, -1);
     const std::array<bool, CellCount> nearBorder = NearBorderCells();
 
     struct Cell {
         GollyCell golly;
         int c, r;
+        std::int32_t at;  // in `grid`
+        bool first;       // alive in phase 0
     };
     std::vector<Cell> cells;        // of the union of the phases
     std::vector<int> group, queue;  // group of each cell; the cells of one group
-    // Shapes seen in the first phase of a cycle, moved to the origin, and their codes.
-    std::unordered_map<std::string, std::string> codes;
+    std::vector<std::uint16_t> key;
+    // Groups by their cells in phase 0: the objects they hold (indices in
+    // `entries`); objects by theirs: their entry.
+    ShapeCache groups, objects;
+    std::vector<CensusEntry*> entries;
+    std::unordered_map<std::string, std::uint32_t> entryOfCode;
     CensusTable table;
+
+    // The splitting of one group, in a window of its own with two cells spare.
+    struct Split {
+        std::int64_t left = 0, top = 0, width = 0, height = 0;
+        std::size_t words = 0;  // of phase bits per cell
+        std::vector<std::uint64_t>
+            alive;  // cell k alive in phase i: bit i of word k * words + i / 64
+        std::vector<std::int32_t> window;     // the group's cell at each place, or -1
+        std::vector<int> parent, root;        // parts
+        std::vector<std::uint8_t> now, next;  // a part run alone
+        std::vector<std::pair<int, int>> joins;
+        std::vector<std::uint32_t> found;
+        std::vector<std::vector<GollyCell>> phases;
+    } split;
 
     // Finds the cycle; returns its first state in `history` (or nullptr for
     // no repeat) and its period.
     const RowBits* Cycle(std::uint64_t& generation, std::uint64_t& period);
     void Count(const RowBits* phases, std::uint64_t period, std::uint64_t soup);
     void CountGroup(const RowBits* phases, std::uint64_t period, std::uint64_t soup);
+    // The objects of the group in `queue`, into split.found.
+    void SplitGroup(const RowBits* phases, std::uint64_t period);
+    std::uint32_t PartEntry(std::uint64_t period, int part);
+    bool Alive(std::size_t k, std::uint64_t phase) const {
+        return (split.alive[k * split.words + phase / 64] >> (phase % 64)) & 1;
+    }
+    int Find(int k) {
+        while (split.parent[static_cast<std::size_t>(k)] != k)
+            k = split.parent[static_cast<std::size_t>(k)] =
+                split.parent[static_cast<std::size_t>(split.parent[static_cast<std::size_t>(k)])];
+        return k;
+    }
 };
 
 const RowBits* SoupCensus::Work::Cycle(std::uint64_t& generation, std::uint64_t& period) {
     const std::uint64_t steps = std::min<std::uint64_t>(maxGenerations, HistoryLength);
-    std::fill(slots.begin(), slots.end(), std::uint16_t{0});
+    if (++epoch == std::uint32_t{1} << (32 - EpochShift)) {
+        std::fill(slots.begin(), slots.end(), std::uint32_t{0});
+        epoch = 1;
+    }
+    const std::uint32_t mark = epoch << EpochShift;
     const auto insert = [&](std::size_t n) -> std::size_t {  // the earlier equal state, or n
         std::size_t slot = digests[n] & (HashSlots - 1);
-        for (; slots[slot]; slot = (slot + 1) & (HashSlots - 1)) {
-            const std::size_t j = slots[slot] - 1u;
+        for (; (slots[slot] & ~EpochLow) == mark; slot = (slot + 1) & (HashSlots - 1)) {
+            const std::size_t j = (slots[slot] & EpochLow) - 1u;
             if (digests[j] == digests[n] && history[j] == history[n]) return j;
         }
-        slots[slot] = static_cast<std::uint16_t>(n + 1);
+        slots[slot] = mark | static_cast<std::uint32_t>(n + 1);
         return n;
     };
     digests[0] = StateDigest(history[0]);
@@ -312,8 +461,10 @@ void SoupCensus::Work::Count(const RowBits* phases, std::uint64_t period, std::u
         for (std::uint64_t row = all.Row(r); row; row &= row - 1) {
             const int c = std::countr_zero(row) + 1;
             const GollyCell g = ToGolly(c, r);
-            grid[GridIndex(g)] = static_cast<std::int32_t>(cells.size());
-            cells.push_back({g, c, r});
+            const std::size_t at = GridIndex(g);
+            grid[at] = static_cast<std::int32_t>(cells.size());
+            cells.push_back(
+                {g, c, r, static_cast<std::int32_t>(at), ((phases[0].Row(r) >> (c - 1)) & 1) != 0});
         }
     group.assign(cells.size(), -1);
     for (std::size_t seed = 0; seed < cells.size(); ++seed) {
@@ -321,9 +472,9 @@ void SoupCensus::Work::Count(const RowBits* phases, std::uint64_t period, std::u
         queue.assign(1, static_cast<int>(seed));
         group[seed] = static_cast<int>(seed);
         for (std::size_t q = 0; q < queue.size(); ++q) {
-            const GollyCell g = cells[static_cast<std::size_t>(queue[q])].golly;
-            for (const GollyCell d : Stencil) {
-                const std::int32_t k = grid[GridIndex({g.x + d.x, g.y + d.y})];
+            const std::ptrdiff_t at = cells[static_cast<std::size_t>(queue[q])].at;
+            for (const std::ptrdiff_t d : StencilSteps) {
+                const std::int32_t k = grid[static_cast<std::size_t>(at + d)];
                 if (k >= 0 && group[static_cast<std::size_t>(k)] < 0) {
                     group[static_cast<std::size_t>(k)] = static_cast<int>(seed);
                     queue.push_back(k);
@@ -332,55 +483,210 @@ void SoupCensus::Work::Count(const RowBits* phases, std::uint64_t period, std::u
         }
         CountGroup(phases, period, soup);
     }
-    for (const Cell& cell : cells) grid[GridIndex(cell.golly)] = -1;
+    for (const Cell& cell : cells) grid[static_cast<std::size_t>(cell.at)] = -1;
 }
 
 // The group in `queue`.
 void SoupCensus::Work::CountGroup(const RowBits* phases, std::uint64_t period, std::uint64_t soup) {
+    std::int64_t x = GridWidth, y = GridHeight;
     for (const int k : queue) {
         const Cell& cell = cells[static_cast<std::size_t>(k)];
         if (nearBorder[CellIndex(cell.c, cell.r)]) {
             ++table.atBorder;
             return;
         }
+        if (cell.first) x = std::min(x, cell.golly.x), y = std::min(y, cell.golly.y);
     }
-    const auto phase = [&](std::uint64_t i) {
-        std::vector<GollyCell> alive;
-        for (const int k : queue) {
-            const Cell& cell = cells[static_cast<std::size_t>(k)];
-            if (Alive(phases[i], cell.c, cell.r)) alive.push_back(cell.golly);
-        }
-        return alive;
-    };
-    std::vector<GollyCell> first = phase(0);
-    const std::vector<GollyCell> raw = first;
-    MoveToOrigin(first);
-    std::string key;
-    std::vector<std::uint16_t> packed;
-    for (const GollyCell& c : first) packed.push_back(static_cast<std::uint16_t>(c.y << 8 | c.x));
-    std::sort(packed.begin(), packed.end());
-    key.assign(reinterpret_cast<const char*>(packed.data()), packed.size() * sizeof packed[0]);
-
-    auto known = codes.find(key);
-    if (known == codes.end()) {
-        std::uint64_t q = 1;
-        while (q < period && (period % q != 0 || phase(q) != raw)) ++q;
-        std::vector<std::vector<GollyCell>> cycle{raw};
-        for (std::uint64_t i = 1; i < q; ++i) cycle.push_back(phase(i));
-        CensusObject object = DescribeObject(cycle);
-        table.objects.try_emplace(object.code, CensusEntry{object, 0, soup});
-        known = codes.emplace(key, object.code).first;
+    // The group runs on its own: its cells in phase 0 tell all it does.
+    key.clear();
+    for (const int k : queue) {
+        const Cell& cell = cells[static_cast<std::size_t>(k)];
+        if (cell.first)
+            key.push_back(static_cast<std::uint16_t>((cell.golly.y - y) << 8 | (cell.golly.x - x)));
     }
-    CensusEntry& entry = table.objects.at(known->second);
-    if (entry.count == 0 || soup < entry.firstSoup) entry.firstSoup = soup;
-    ++entry.count;
+    std::sort(key.begin(), key.end());
+    const std::uint64_t hash = KeyHash(key);
+    std::size_t count = 0;
+    const std::uint32_t* found = groups.Find(key, hash, count);
+    if (!found) {
+        SplitGroup(phases, period);
+        groups.Insert(key, hash, split.found);
+        found = split.found.data();
+        count = split.found.size();
+    }
+    for (std::size_t i = 0; i < count; ++i) entries[found[i]]->Found(soup);
 }
 
-SoupCensus::SoupCensus(const RuleValues& rules, std::uint64_t maxGenerations)
-    : SoupCensus(MakeRuleTable(rules), maxGenerations) {}
+void SoupCensus::Work::SplitGroup(const RowBits* phases, std::uint64_t period) {
+    Split& s = split;
+    const std::size_t n = queue.size();
+    std::int64_t right = -GridWidth, bottom = -GridHeight;
+    s.left = GridWidth, s.top = GridHeight;
+    for (const int k : queue) {
+        const GollyCell g = cells[static_cast<std::size_t>(k)].golly;
+        s.left = std::min(s.left, g.x), s.top = std::min(s.top, g.y);
+        right = std::max(right, g.x), bottom = std::max(bottom, g.y);
+    }
+    s.left -= 2, s.top -= 2;
+    s.width = right - s.left + 3, s.height = bottom - s.top + 3;
+    const auto place = [&](std::size_t k) {
+        const GollyCell g = cells[static_cast<std::size_t>(queue[k])].golly;
+        return static_cast<std::size_t>((g.y - s.top) * s.width + (g.x - s.left));
+    };
+    s.window.assign(static_cast<std::size_t>(s.width * s.height), -1);
+    s.words = (period + 63) / 64;
+    s.alive.assign(n * s.words, 0);
+    for (std::size_t k = 0; k < n; ++k) {
+        s.window[place(k)] = static_cast<std::int32_t>(k);
+        const Cell& cell = cells[static_cast<std::size_t>(queue[k])];
+        for (std::uint64_t i = 0; i < period; ++i)
+            if (life::Alive(phases[i], cell.c, cell.r))
+                s.alive[k * s.words + i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+    const std::ptrdiff_t w = static_cast<std::ptrdiff_t>(s.width);
+    const std::array<std::ptrdiff_t, 6> around = {1, -1, w, -w, w + 1, -w - 1};
+    s.parent.resize(n);
+    for (std::size_t k = 0; k < n; ++k) s.parent[k] = static_cast<int>(k);
+    const auto join = [&](int a, int b) {
+        a = Find(a), b = Find(b);
+        if (a != b) s.parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+    };
 
-SoupCensus::SoupCensus(const RuleTable& rule, std::uint64_t maxGenerations)
-    : work_(std::make_unique<Work>(rule, maxGenerations)) {
+    if (table.reading == CensusReading::Groups) {
+        for (std::size_t k = 0; k < n; ++k) s.parent[k] = 0;
+    } else {
+        // First parts: neighbours alive in one phase.
+        for (std::size_t k = 0; k < n; ++k)
+            for (const std::ptrdiff_t d : {around[0], around[2], around[4]}) {
+                const std::int32_t j =
+                    s.window[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(place(k)) + d)];
+                if (j < 0) continue;
+                for (std::size_t word = 0; word < s.words; ++word)
+                    if (s.alive[k * s.words + word] &
+                        s.alive[static_cast<std::size_t>(j) * s.words + word]) {
+                        join(static_cast<int>(k), j);
+                        break;
+                    }
+            }
+        // Each part alone against the group, until none differs.
+        const std::size_t size = s.window.size();
+        s.now.assign(size, 0);
+        s.next.assign(size, 0);
+        s.root.resize(n);
+        do {
+            s.joins.clear();
+            for (std::size_t k = 0; k < n; ++k) s.root[k] = Find(static_cast<int>(k));
+            for (std::size_t part = 0; part < n; ++part) {
+                if (s.root[part] != static_cast<int>(part)) continue;
+                std::fill(s.now.begin(), s.now.end(), std::uint8_t{0});
+                std::fill(s.next.begin(), s.next.end(), std::uint8_t{0});
+                // Until it first differs, the part alone lives on its own cells,
+                // so one cell around them is all that can change.
+                std::int64_t x0 = s.width, x1 = 0, y0 = s.height, y1 = 0;
+                for (std::size_t k = 0; k < n; ++k) {
+                    if (s.root[k] != static_cast<int>(part)) continue;
+                    const std::int64_t at = static_cast<std::int64_t>(place(k));
+                    x0 = std::min(x0, at % s.width), x1 = std::max(x1, at % s.width);
+                    y0 = std::min(y0, at / s.width), y1 = std::max(y1, at / s.width);
+                    if (Alive(k, 0)) s.now[place(k)] = 1;
+                }
+                bool differs = false;
+                for (std::uint64_t t = 1; t <= period && !differs; ++t) {
+                    const std::uint64_t phase = t % period;
+                    for (std::int64_t yy = y0 - 1; yy <= y1 + 1; ++yy)
+                        for (std::int64_t xx = x0 - 1; xx <= x1 + 1; ++xx) {
+                            const std::size_t i = static_cast<std::size_t>(yy * s.width + xx);
+                            int around6 = 0;
+                            for (const std::ptrdiff_t d : around)
+                                around6 += s.now[static_cast<std::size_t>(
+                                    static_cast<std::ptrdiff_t>(i) + d)];
+                            const std::uint8_t set = s.now[i] ? rules.survive : rules.born;
+                            const std::uint8_t alive = (set >> around6) & 1;
+                            s.next[i] = alive;
+                            const std::int32_t k = s.window[i];
+                            const bool expected =
+                                k >= 0 &&
+                                s.root[static_cast<std::size_t>(k)] == static_cast<int>(part) &&
+                                Alive(static_cast<std::size_t>(k), phase);
+                            if (static_cast<bool>(alive) == expected) continue;
+                            // What changes it: a cell of another part it makes, or
+                            // the other parts' cells on it or next to it.
+                            differs = true;
+                            if (k >= 0 &&
+                                s.root[static_cast<std::size_t>(k)] != static_cast<int>(part))
+                                s.joins.emplace_back(static_cast<int>(part), k);
+                            for (const std::ptrdiff_t d :
+                                 {std::ptrdiff_t{0}, around[0], around[1], around[2], around[3],
+                                  around[4], around[5]}) {
+                                const std::int32_t j = s.window[static_cast<std::size_t>(
+                                    static_cast<std::ptrdiff_t>(i) + d)];
+                                if (j >= 0 &&
+                                    s.root[static_cast<std::size_t>(j)] != static_cast<int>(part) &&
+                                    Alive(static_cast<std::size_t>(j), t - 1))
+                                    s.joins.emplace_back(static_cast<int>(part), j);
+                            }
+                        }
+                    std::swap(s.now, s.next);
+                }
+            }
+            for (const auto& [a, b] : s.joins) join(a, b);
+        } while (!s.joins.empty());
+    }
+    for (std::size_t k = 0; k < n; ++k) s.parent[k] = Find(static_cast<int>(k));
+    s.found.clear();
+    for (std::size_t k = 0; k < n; ++k)
+        if (s.parent[k] == static_cast<int>(k))
+            s.found.push_back(PartEntry(period, static_cast<int>(k)));
+}
+
+// The entry of the object that is part `part` of the split group.
+std::uint32_t SoupCensus::Work::PartEntry(std::uint64_t period, int part) {
+    Split& s = split;
+    const std::size_t n = queue.size();
+    const auto cell = [&](std::size_t k) {
+        return cells[static_cast<std::size_t>(queue[k])].golly;
+    };
+    std::int64_t x = GridWidth, y = GridHeight;
+    for (std::size_t k = 0; k < n; ++k)
+        if (s.parent[k] == part && Alive(k, 0))
+            x = std::min(x, cell(k).x), y = std::min(y, cell(k).y);
+    key.clear();
+    for (std::size_t k = 0; k < n; ++k)
+        if (s.parent[k] == part && Alive(k, 0))
+            key.push_back(static_cast<std::uint16_t>((cell(k).y - y) << 8 | (cell(k).x - x)));
+    std::sort(key.begin(), key.end());
+    const std::uint64_t hash = KeyHash(key);
+    std::size_t count = 0;
+    if (const std::uint32_t* known = objects.Find(key, hash, count)) return *known;
+
+    const auto samePhase = [&](std::uint64_t a, std::uint64_t b) {
+        for (std::size_t k = 0; k < n; ++k)
+            if (s.parent[k] == part && Alive(k, a) != Alive(k, b)) return false;
+        return true;
+    };
+    std::uint64_t q = 1;
+    while (q < period && (period % q != 0 || !samePhase(q, 0))) ++q;
+    s.phases.assign(q, {});
+    for (std::uint64_t i = 0; i < q; ++i)
+        for (std::size_t k = 0; k < n; ++k)
+            if (s.parent[k] == part && Alive(k, i)) s.phases[i].push_back(cell(k));
+    CensusObject object = DescribeObject(s.phases);
+    const auto [it, fresh] =
+        entryOfCode.try_emplace(object.code, static_cast<std::uint32_t>(entries.size()));
+    if (fresh) {
+        const std::string code = object.code;
+        entries.push_back(&table.objects.try_emplace(code, CensusEntry{std::move(object), 0, 0, {}})
+                               .first->second);
+    }
+    objects.Insert(key, hash, {it->second});
+    return it->second;
+}
+
+SoupCensus::SoupCensus(const RuleValues& rules, std::uint64_t maxGenerations, CensusReading reading)
+    : SoupCensus(MakeRuleTable(rules), maxGenerations, reading) {}
+
+SoupCensus::SoupCensus(const RuleTable& rule, std::uint64_t maxGenerations, CensusReading reading)
+    : work_(std::make_unique<Work>(rule, maxGenerations, reading)) {
     if (BirthOnZero(rule))
         throw std::invalid_argument("a census cannot run a rule with birth on 0 neighbours");
 }

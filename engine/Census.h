@@ -10,9 +10,24 @@
 //   meet, so each one runs on its own;
 // - a group with a cell, in some phase, on the border or next to it is
 //   counted "at the border" and no further;
-// - every other group is one object: its period q is the least q with its
-//   cells q phases apart the same (1: a still life, more: an oscillator), its
-//   size the least and greatest number of its live cells over its phases;
+// - every other group is split into objects (the groups reading, kept for
+//   comparison, counts each group as one object):
+//   1. its first parts are the connected parts of the relation "neighbours,
+//      both alive in one phase";
+//   2. each part is run alone from its cells of phase 0 for p generations;
+//      a part that, at the first generation t where it differs from its
+//      cells in the group, differs at a cell m is joined with the part m
+//      belongs to, if another, and with every other part that has a cell
+//      alive at t - 1 on m or next to it (those cells are what changes it);
+//      all parts are run, then all joins made at once, so the outcome
+//      depends on no order and no turn of the field;
+//   3. step 2 again until every part, run alone, does in every phase exactly
+//      what it does in the group; each part is then one object. A part that
+//      cannot be split stays one object: touching still lifes (a
+//      pseudo-object) are one part from step 1 and stay one;
+// - an object's period q is the least q with its cells q phases apart the
+//   same (1: a still life, more: an oscillator), its size the least and
+//   greatest number of its live cells over its phases;
 // - its code is the same whatever its place, turn or phase (ObjectCode).
 #pragma once
 
@@ -74,11 +89,28 @@ TCellField ObjectField(const CensusObject& object);
 // along one of the grid's directions.
 std::optional<TCellField> ObjectFieldInSomeTurn(const CensusObject& object);
 
+// How many of the soups an object was found in a table keeps, least first.
+inline constexpr std::size_t FirstSoupsKept = 5;
+
 struct CensusEntry {
     CensusObject object;
     std::uint64_t count = 0;
     std::uint64_t firstSoup = 0;  // the least soup number it was found in
+    // The least soup numbers it was found in, each once, ascending, at most
+    // FirstSoupsKept; firstSoups[0] is firstSoup.
+    std::vector<std::uint64_t> firstSoups;
+
+    // Counts one more of it, found in `soup`.
+    void Found(std::uint64_t soup);
+    // Adds the soups of `other` to firstSoups (and firstSoup).
+    void AddSoups(const std::vector<std::uint64_t>& other);
 };
+
+// What one counted thing is: an object (groups split as above) or a whole group.
+enum class CensusReading { Objects, Groups };
+
+// "objects" or "groups", as tables write it.
+const char* CensusReadingName(CensusReading reading);
 
 // The soup that holds a record: the greatest value, the least soup number among equals.
 struct CensusRecord {
@@ -91,6 +123,7 @@ struct CensusRecord {
 };
 
 struct CensusTable {
+    CensusReading reading = CensusReading::Objects;
     std::uint64_t soups = 0;
     std::uint64_t noRepeat = 0;
     std::uint64_t atBorder = 0;
@@ -100,7 +133,7 @@ struct CensusTable {
     std::map<std::string, CensusEntry> objects;  // by code
 
     std::uint64_t ObjectCount() const;
-    // Adds the counts of `other`, keeping the earliest first soup.
+    // Adds the counts of `other` (of the same reading), keeping the earliest soups.
     void Add(const CensusTable& other);
     // By count, most first, then by code.
     std::vector<const CensusEntry*> Sorted() const;
@@ -109,12 +142,15 @@ struct CensusTable {
 // Takes soups one by one under one set of rules and counts what they leave;
 // one per thread. Not for rules with birth on 0 neighbours (B0), under which
 // empty cells are born, so that groups apart can meet: the constructor throws
-// std::invalid_argument. Memory: the table, a cache of the shapes seen and a few
-// thousand states.
+// std::invalid_argument. Memory: the table, a cache of the groups and objects
+// seen (by their cells in phase 0, so that a group seen before costs a lookup
+// and no string) and a few thousand states.
 class SoupCensus {
   public:
-    SoupCensus(const RuleValues& rules, std::uint64_t maxGenerations);
-    SoupCensus(const RuleTable& rule, std::uint64_t maxGenerations);
+    SoupCensus(const RuleValues& rules, std::uint64_t maxGenerations,
+               CensusReading reading = CensusReading::Objects);
+    SoupCensus(const RuleTable& rule, std::uint64_t maxGenerations,
+               CensusReading reading = CensusReading::Objects);
     ~SoupCensus();
     SoupCensus(const SoupCensus&) = delete;
     SoupCensus& operator=(const SoupCensus&) = delete;

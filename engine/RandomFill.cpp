@@ -36,6 +36,11 @@ void RandomField(TCellField& field, std::uint32_t& seed) {
     seed = whole(seed);
 }
 
+void FieldFromDraws(const std::uint32_t* draws, TCellField& field) {
+    for (std::size_t i = 0; i < field.bytes.size(); ++i)
+        field.bytes[i] = draws[i] > ThreeQuartersOfRange ? 1 : 0;
+}
+
 void RandomField(TCellField& field) {
     RandomField(field, RandomSeed);
 }

@@ -17,6 +17,11 @@ void RandomField(TCellField& field);
 // The same on a generator state of the caller's own (for threads).
 void RandomField(TCellField& field, std::uint32_t& seed);
 
+// The same fill from draws of the caller's own (any source of 32-bit words,
+// CellCount of them, in storage order): a cell is alive when its draw, read
+// as u = draw / 2^32, exceeds 0.75, so the density is that of RandomField.
+void FieldFromDraws(const std::uint32_t* draws, TCellField& field);
+
 // A run of draws as one map: each draw is seed -> 134775813 seed + 1 modulo
 // 2^32, so any number of them is seed -> multiplier seed + increment.
 struct RandomJump {

@@ -26,8 +26,8 @@ _tambris_cli_value() {  # COMMAND ARGUMENT VALUE-NAME
         _filedir "@($kind)"
     elif [[ $3 == DIR ]]; then
         _filedir -d
-    elif [[ $3 == MIN || $3 == MAX || $3 == BORN ]]; then
-        return  # rule values
+    elif [[ $3 == MIN || $3 == MAX || $3 == BORN || $3 == TEXT ]]; then
+        return  # rule values, a seed's text
     elif [[ $3 == *?.[a-z]* ]]; then
         _filedir "${3##*.}"
     elif [[ $3 == *'|'* ]]; then

@@ -1,5 +1,5 @@
 // census [FILE...] [--nth K] [--soups N] [--rules MIN MAX BORN | --rule B.../S...H] [--max G]
-//        [--threads T] [--csv OUT] [--json] [--save DIR] [--shard i/n]
+//        [--threads T] [--csv OUT] [--json] [--save DIR] [--shard i/n] [--groups] [--seed TEXT]
 // census --merge A.csv B.csv ... [--csv OUT] [--json]
 // The objects that soups leave behind, counted by their codes (life::SoupCensus).
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "FieldSource.h"
 #include "OutputChecks.h"
 #include "PatternIo.h"
+#include "SeededSoups.h"
 #include "WorkerThreads.h"
 
 namespace cli {
@@ -37,7 +38,7 @@ void CountSoups(const Census& census, const SoupList& soups, std::atomic<std::ui
                 life::CensusTable& table) {
     const std::uint64_t total = soups.files.empty() ? soups.count : soups.files.size();
     const life::RandomJump skip = life::JumpOfFields(soups.stride - 1);
-    life::SoupCensus counter(census.rule, census.maxGenerations);
+    life::SoupCensus counter(census.rule, census.maxGenerations, census.reading);
     life::TCellField field;
     life::RowBits bits;
     for (std::uint64_t start; (start = next.fetch_add(Chunk)) < total;) {
@@ -45,6 +46,14 @@ void CountSoups(const Census& census, const SoupList& soups, std::atomic<std::ui
         if (!soups.files.empty()) {
             for (std::uint64_t m = start; m < end; ++m)
                 counter.Take(soups.files[m], soups.first + m * soups.stride);
+            continue;
+        }
+        if (census.seed) {
+            for (std::uint64_t m = start; m < end; ++m) {
+                const std::uint64_t number = soups.first + m * soups.stride;
+                life::PackRows(SeededSoup(*census.seed, number), bits);
+                counter.Take(bits, number);
+            }
             continue;
         }
         std::uint32_t seed = life::SeedOfRandomField(soups.first + start * soups.stride);
@@ -74,6 +83,7 @@ life::CensusTable RunCensus(const Census& census, const SoupList& soups, int thr
         }
     });
     life::CensusTable table;
+    table.reading = census.reading;
     for (const life::CensusTable& part : tables) table.Add(part);
     return table;
 }
@@ -102,8 +112,8 @@ void CheckReports(const ParsedCommand& cmd, bool merge) {
 int Merge(const ParsedCommand& cmd) {
     if (cmd.arguments.empty())
         throw UsageError{"--merge needs the tables to merge", CommandUsage(*cmd.command)};
-    for (const char* option :
-         {"--nth", "--soups", "--rules", "--rule", "--max", "--shard", "--save"})
+    for (const char* option : {"--nth", "--soups", "--rules", "--rule", "--max", "--shard",
+                               "--save", "--groups", "--seed"})
         if (cmd.Option(option))
             throw UsageError{std::string(option) + " does not go with --merge",
                              CommandUsage(*cmd.command)};
@@ -217,7 +227,7 @@ bool SaveObjects(const std::string& dir, const Census& census) {
 // The soups that are files: those of this shard read, each warned of whose
 // rules differ from the census's.
 SoupList FileSoups(const ParsedCommand& cmd, Census& census) {
-    for (const char* option : {"--nth", "--soups"})
+    for (const char* option : {"--nth", "--soups", "--seed"})
         if (cmd.Option(option))
             throw UsageError{
                 std::string(option) + " does not go with FILE (the files are the soups)",
@@ -245,11 +255,13 @@ SoupList FileSoups(const ParsedCommand& cmd, Census& census) {
     return soups;
 }
 
-// The soups that are random fields: --nth K on, --soups N of them, those of
-// this shard.
+// The soups that are random fields (or soups of the seed): --nth K on,
+// --soups N of them, those of this shard.
 SoupList RandomSoups(const ParsedCommand& cmd, Census& census) {
     census.soups = cmd.Number("--soups", DefaultSoups, 1, MaxRandomField);
-    const std::uint64_t most = MaxRandomField - (census.soups ? census.soups - 1 : 0);
+    // Seeded soups never come back; the generator's do after 2^30 fields.
+    const std::uint64_t most =
+        (census.seed ? MaxSeededSoup : MaxRandomField) - (census.soups ? census.soups - 1 : 0);
     census.first = cmd.Number("--nth", 1, 1, most);
     SoupList soups;
     soups.first = *census.first + *census.shards.parts.begin();
@@ -265,6 +277,13 @@ int CensusMain(const ParsedCommand& cmd) {
     CensusRules(cmd, census);
     census.maxGenerations = cmd.Number("--max", DefaultCensusMaxGenerations, 1, MostMaxGenerations);
     census.shards = cmd.Shard("--shard");
+    if (cmd.Option("--groups")) census.reading = life::CensusReading::Groups;
+    census.seed = cmd.Option("--seed");
+    // A table writes no seed as an empty one: an empty text would merge as
+    // the random fields.
+    if (census.seed && census.seed->empty())
+        throw UsageError{"--seed needs a text that is not empty", CommandUsage(*cmd.command)};
+    if (census.seed && !SeededSoupsAvailable()) SeededSoup(*census.seed, 1);  // says why
     CheckReports(cmd, false);
     const SoupList soups =
         cmd.arguments.empty() ? RandomSoups(cmd, census) : FileSoups(cmd, census);
@@ -305,7 +324,7 @@ CommandSpec CensusCommand() {
             "Count the objects that random fields (or the files given) leave behind, by their "
             "codes: xsN_CELLS a still life of N cells, xpQ_N_CELLS an oscillator of period Q "
             "with N cells in its least phase.",
-            {{"--nth", "K", "the first soup is the K-th random field (default 1)"},
+            {{"--nth", "K", "the first soup is the K-th field, random or of --seed (default 1)"},
              {"--soups", "N", "how many random fields, 1 to 2^30 (default 1000)"},
              {"--rules", "MIN MAX BORN", "the rules to run, each 1 to 6 (default 3 3 2)", 3},
              RuleOption(),
@@ -317,7 +336,13 @@ CommandSpec CensusCommand() {
               "write each object alone to DIR/CODE.tmb (DIR/CODE.rle under a --rule that the "
               "three rule values cannot say)"},
              {"--shard", "i/n", "only every n-th soup, from the i-th (i from 0)"},
-             {"--merge", "", "add up the tables of the shards of one census, named as arguments"}},
+             {"--merge", "", "add up the tables of the shards of one census, named as arguments"},
+             {"--groups", "",
+              "count each group of cells within two steps of each other as one object, "
+              "unsplit (the reading of older tables)"},
+             {"--seed", "TEXT",
+              "soup K is made from SHA-256 of TEXT and K (random --seed TEXT --nth K writes "
+              "it) instead of the K-th random field"}},
             CensusMain};
 }
 

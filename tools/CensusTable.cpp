@@ -15,6 +15,9 @@ const char* const CsvHeader =
     "code,kind,period,cells_least,cells_greatest,count,first_soup,rules,max_generations,"
     "first,soups,shards";
 constexpr std::size_t CsvColumns = 12;
+// Tables since the groups were split say so, and keep more soups and the seed.
+const char* const CsvMoreColumns = ",first_soups,reading,seed";
+constexpr std::size_t CsvMoreColumnCount = 3;
 
 // The totals, as rows of the table with no code.
 const char* const SoupsRow = "soups";
@@ -44,6 +47,16 @@ std::string JsonSoup(const Census& c, std::uint64_t soup) {
     return c.first ? std::to_string(soup) : JsonString(SoupName(c, soup));
 }
 
+// The first soups of an entry, by name, parted by spaces.
+std::string SoupsText(const Census& census, const life::CensusEntry& e) {
+    std::string text;
+    for (const std::uint64_t soup : e.firstSoups) {
+        if (!text.empty()) text += ' ';
+        text += SoupName(census, soup);
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string CensusCsv(const Census& c) {
@@ -55,10 +68,12 @@ std::string CensusCsv(const Census& c) {
         shared += ',';
         shared += field;
     }
-    shared += '\n';
-    std::string csv = std::string(CsvHeader) + "\n";
+    const std::string more = std::string(",") + life::CensusReadingName(c.reading) + "," +
+                             (c.seed ? CsvField(*c.seed) : std::string()) + "\n";
+    const std::string noSoups = shared + "," + more;
+    std::string csv = std::string(CsvHeader) + CsvMoreColumns + "\n";
     const auto total = [&](const char* name, std::uint64_t count) {
-        csv += std::string(",") + name + ",,,," + std::to_string(count) + "," + shared;
+        csv += std::string(",") + name + ",,,," + std::to_string(count) + "," + noSoups;
     };
     total(SoupsRow, c.table.soups);
     total(NoRepeatRow, c.table.noRepeat);
@@ -67,7 +82,7 @@ std::string CensusCsv(const Census& c) {
     const auto record = [&](const char* name, const life::CensusRecord& r) {
         if (!r.soup) return;
         csv += std::string(",") + name + ",,,," + std::to_string(r.value) + "," +
-               CsvField(SoupName(c, r.soup)) + shared;
+               CsvField(SoupName(c, r.soup)) + noSoups;
     };
     record(TransientRow, c.table.longestTransient);
     record(PeriodRow, c.table.longestPeriod);
@@ -75,7 +90,8 @@ std::string CensusCsv(const Census& c) {
         const life::CensusObject& o = e->object;
         csv += o.code + "," + life::ObjectKindName(o.period) + "," + std::to_string(o.period) +
                "," + std::to_string(o.leastCells) + "," + std::to_string(o.greatestCells) + "," +
-               std::to_string(e->count) + "," + CsvField(SoupName(c, e->firstSoup)) + shared;
+               std::to_string(e->count) + "," + CsvField(SoupName(c, e->firstSoup)) + shared + "," +
+               CsvField(SoupsText(c, *e)) + more;
     }
     return csv;
 }
@@ -86,6 +102,8 @@ std::string CensusJson(const Census& c) {
          << ",\n  \"max_generations\": " << c.maxGenerations
          << ",\n  \"first\": " << (c.first ? std::to_string(*c.first) : "null")
          << ",\n  \"soups\": " << c.soups << ",\n  \"shards\": " << JsonString(c.shards.Text())
+         << ",\n  \"reading\": " << JsonString(life::CensusReadingName(c.reading))
+         << ",\n  \"seed\": " << (c.seed ? JsonString(*c.seed) : "null")
          << ",\n  \"totals\": {\"soups\": " << c.table.soups
          << ", \"no_repeat\": " << c.table.noRepeat << ", \"objects\": " << c.table.ObjectCount()
          << ", \"at_border\": " << c.table.atBorder << "}";
@@ -106,7 +124,10 @@ std::string CensusJson(const Census& c) {
              << ", \"kind\": " << JsonString(life::ObjectKindName(o.period))
              << ", \"period\": " << o.period << ", \"cells_least\": " << o.leastCells
              << ", \"cells_greatest\": " << o.greatestCells << ", \"count\": " << e->count
-             << ", \"first_soup\": " << JsonSoup(c, e->firstSoup) << "}";
+             << ", \"first_soup\": " << JsonSoup(c, e->firstSoup) << ", \"first_soups\": [";
+        for (std::size_t i = 0; i < e->firstSoups.size(); ++i)
+            json << (i ? ", " : "") << JsonSoup(c, e->firstSoups[i]);
+        json << "]}";
         separator = ",\n";
     }
     json << (c.table.objects.empty() ? "]\n}\n" : "\n  ]\n}\n");
@@ -118,19 +139,22 @@ std::string CensusPlain(const Census& c) {
     out << "rules: " << RulesOf(c) << "\nmax_generations: " << c.maxGenerations
         << "\nsoups: " << c.table.soups << "\nno repeat: " << c.table.noRepeat
         << "\nobjects: " << c.table.ObjectCount() << "\nat the border: " << c.table.atBorder
-        << "\n";
+        << "\nreading: " << life::CensusReadingName(c.reading) << "\n";
+    if (c.seed) out << "seed: " << OneLine(*c.seed) << "\n";
     if (c.table.longestTransient.soup)
         out << "longest transient: " << c.table.longestTransient.value << " (soup "
             << OneLine(SoupName(c, c.table.longestTransient.soup))
             << ")\nlongest period: " << c.table.longestPeriod.value << " (soup "
             << OneLine(SoupName(c, c.table.longestPeriod.soup)) << ")\n";
-    std::vector<std::vector<std::string>> rows = {
-        {"code", "kind", "period", "cells_least", "cells_greatest", "count", "first_soup"}};
+    std::vector<std::vector<std::string>> rows = {{"code", "kind", "period", "cells_least",
+                                                   "cells_greatest", "count", "first_soup",
+                                                   "first_soups"}};
     for (const life::CensusEntry* e : c.table.Sorted()) {
         const life::CensusObject& o = e->object;
         rows.push_back({o.code, life::ObjectKindName(o.period), std::to_string(o.period),
                         std::to_string(o.leastCells), std::to_string(o.greatestCells),
-                        std::to_string(e->count), OneLine(SoupName(c, e->firstSoup))});
+                        std::to_string(e->count), OneLine(SoupName(c, e->firstSoup)),
+                        OneLine(SoupsText(c, *e))});
     }
     if (rows.size() == 1) return out.str();
     std::vector<std::size_t> width(rows[0].size(), 0);
@@ -142,7 +166,7 @@ std::string CensusPlain(const Census& c) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             // Words to the left, numbers to the right.
             const std::string pad(width[i] - row[i].size(), ' ');
-            line += (i ? "  " : "") + (i < 2 || i == 6 ? row[i] + pad : pad + row[i]);
+            line += (i ? "  " : "") + (i < 2 || i >= 6 ? row[i] + pad : pad + row[i]);
         }
         while (!line.empty() && line.back() == ' ') line.pop_back();
         out << line << "\n";
@@ -173,7 +197,7 @@ bool ReadRules(const std::string& text, Census& census) {
 
 bool SameCensus(const Census& a, const Census& b) {
     return RulesOf(a) == RulesOf(b) && a.maxGenerations == b.maxGenerations && a.first == b.first &&
-           a.soups == b.soups && a.shards == b.shards;
+           a.soups == b.soups && a.shards == b.shards && a.reading == b.reading && a.seed == b.seed;
 }
 
 // One shard's table as it is read: what each row says, and the line of each.
@@ -185,12 +209,17 @@ class TableReading {
         std::vector<std::string> row;
         bool header = false;
         try {
-            header = csv_.Next(row, CsvColumns) && Joined(row) == CsvHeader;
+            header = csv_.Next(row, CsvColumns + CsvMoreColumnCount) &&
+                     (Joined(row) == CsvHeader ||
+                      Joined(row) == std::string(CsvHeader) + CsvMoreColumns);
         } catch (const life::FileError&) {
             // wider than a header: no table of ours
         }
         if (!header) throw csv_.FileFault("not a census table (another header)");
-        while (csv_.NextOfWidth(row, CsvColumns)) {
+        // A table of the old kind, without the last columns, holds the groups reading.
+        more_ = row.size() > CsvColumns;
+        const std::size_t width = CsvColumns + (more_ ? CsvMoreColumnCount : 0);
+        while (csv_.NextOfWidth(row, width)) {
             ReadShared(row);
             const std::uint64_t count = Field<std::uint64_t>(row[5], "bad count");
             if (!row[0].empty())
@@ -238,8 +267,17 @@ class TableReading {
         const auto shards = ParseShards(row[11]);
         if (!shards) throw csv_.Error("bad shards '" + row[11] + "'");
         shared.shards = *shards;
+        shared.reading = life::CensusReading::Groups;
+        if (more_) {
+            if (row[13] == life::CensusReadingName(life::CensusReading::Objects))
+                shared.reading = life::CensusReading::Objects;
+            else if (row[13] != life::CensusReadingName(life::CensusReading::Groups))
+                throw csv_.Error("bad reading '" + row[13] + "'");
+            if (!row[14].empty()) shared.seed = row[14];
+        }
         if (!firstLine_) {
             table = shared;
+            table.table.reading = shared.reading;
             firstLine_ = csv_.Line();
         } else if (!SameCensus(shared, table)) {
             throw csv_.Error("its census differs from the one of line " +
@@ -292,12 +330,33 @@ class TableReading {
             throw csv_.Error("the kind '" + row[1] + "' does not fit the period");
         if (!InTable(e.firstSoup))
             throw csv_.Error("the first soup " + row[6] + " is not one of the table's soups");
+        ReadFirstSoups(more_ ? row[12] : row[6], e);
         if (!table.table.objects.emplace(o.code, e).second)
             throw csv_.Error("the code " + o.code + " twice");
         const auto sum = CheckedSum(counted_, count);
         if (!sum) throw csv_.Error("the counts add up to more than 2^64");
         counted_ = *sum;
         lines[o.code] = csv_.Line();
+    }
+
+    // The first soups, parted by single spaces: the first soup first, then
+    // ascending, each of the table, no more than FirstSoupsKept or the count.
+    void ReadFirstSoups(const std::string& text, life::CensusEntry& e) const {
+        const auto bad = [&] { return csv_.Error("bad first soups '" + text + "'"); };
+        for (std::size_t at = 0; at <= text.size();) {
+            const std::size_t end = std::min(text.find(' ', at), text.size());
+            const auto soup = WholeNumber(std::string_view(text).substr(at, end - at));
+            if (!soup) throw bad();
+            if (!InTable(*soup))
+                throw csv_.Error("the soup " + std::to_string(*soup) +
+                                 " is not one of the table's soups");
+            if (e.firstSoups.size() == life::FirstSoupsKept ||
+                (!e.firstSoups.empty() && *soup <= e.firstSoups.back()))
+                throw bad();
+            e.firstSoups.push_back(*soup);
+            at = end + 1;
+        }
+        if (e.firstSoups.front() != e.firstSoup || e.firstSoups.size() > e.count) throw bad();
     }
 
     // What the totals and records must say of the rows and of the shards.
@@ -339,6 +398,7 @@ class TableReading {
 
     CsvReader csv_;
     long long firstLine_ = 0;
+    bool more_ = false;  // the columns first_soups, reading and seed
     std::uint64_t objects_ = 0, counted_ = 0;
 };
 
@@ -360,8 +420,14 @@ void CensusMerge::Add(const std::string& path) {
     if (!any_) {
         census_ = table;
         census_.table = {};
+        census_.table.reading = table.reading;
         census_.shards.parts.clear();
         any_ = true;
+    } else if (table.reading != census_.reading) {
+        throw differs(std::string("a census of another reading (") +
+                      life::CensusReadingName(table.reading) + ")");
+    } else if (table.seed != census_.seed) {
+        throw differs("a census of other soups (another --seed)");
     } else if (RulesOf(table) != RulesOf(census_)) {
         throw differs("a census of other rules (" + RulesOf(table) + ")");
     } else if (table.maxGenerations != census_.maxGenerations) {

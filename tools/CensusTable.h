@@ -26,6 +26,8 @@ struct Census {
     std::uint64_t soups = 0;             // N, all shards together
     Shards shards;
     std::vector<std::string> files;  // the soups that are files, soup 1 first
+    life::CensusReading reading = life::CensusReading::Objects;
+    std::optional<std::string> seed;  // soups of SeededSoup, else the random fields
     life::CensusTable table;
 };
 

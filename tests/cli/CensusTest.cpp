@@ -1,6 +1,7 @@
 // The census through the real batch tool: the same table on any number of
 // threads or shards merged in any order, merges that refuse what does not
 // fit, saved objects that analyse confirms, and `--nth` fields as before.
+#include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,7 +38,7 @@ class CensusTest : public QObject {
             {"census", "--nth", "5", "--soups", Soups, "--threads", "1", "--csv", Path("one.csv")});
         QCOMPARE(run.status, 0);
         csv = ReadAll(Path("one.csv"));
-        QVERIFY(Lines(csv).size() > 20);
+        QVERIFY(Lines(csv).size() > 12);
         QVERIFY(run.out.startsWith("rules: 3 3 2\nmax_generations: 100000\nsoups: 300\n"));
         for (int i = 0; i < 3; ++i) {
             shards << Path(QStringLiteral("shard%1.csv").arg(i));
@@ -110,6 +111,18 @@ class CensusTest : public QObject {
         QTest::newRow("soups of another shard")
             << ",1/3"
             << ",0/3" << true << "is not one of the table's soups";
+        QTest::newRow("another reading") << ",objects,\n"
+                                         << ",groups,\n"
+                                         << true << "another reading (groups)";
+        QTest::newRow("another seed") << ",objects,\n"
+                                      << ",objects,x\n"
+                                      << true << "another --seed";
+        QTest::newRow("first soups out of order")
+            << ",1/3,6 9 12"
+            << ",1/3,6 12 9" << false << "bad first soups '6 12 9";
+        QTest::newRow("first soups not of the shard")
+            << ",1/3,6 9 12"
+            << ",1/3,6 8 12" << false << "the soup 8 is not one of the table's soups";
     }
     void mergesRefuseTablesThatDoNotFit() {
         QFETCH(QString, from);
@@ -194,6 +207,88 @@ class CensusTest : public QObject {
         }
         QCOMPARE(QDir(saved).entryList({"*.tmb"}, QDir::Files).size(), checked);  // and index.csv
         QVERIFY(checked > 10);
+    }
+
+    // Soup K of a seed, from Qt's own SHA-256: block j hashes the text, K in 8
+    // bytes and j in 4, each block gives 8 big-endian draws.
+    void seededSoupsCanBeMadeAgain_data() {
+        QTest::addColumn<QString>("seed");
+        QTest::addColumn<qulonglong>("nth");
+        QTest::newRow("abc 1") << "abc" << qulonglong{1};
+        QTest::newRow("abc 2") << "abc" << qulonglong{2};
+        QTest::newRow("a space and a far soup") << "soup search 7" << qulonglong{123456789012};
+        QTest::newRow("UTF-8") << "суп" << qulonglong{5};
+    }
+    void seededSoupsCanBeMadeAgain() {
+        QFETCH(QString, seed);
+        QFETCH(qulonglong, nth);
+        QByteArray draws;
+        for (quint32 j = 0; draws.size() < 4 * 8100; ++j) {
+            QByteArray message = seed.toUtf8();
+            for (int b = 7; b >= 0; --b) message += char((nth >> (8 * b)) & 0xFF);
+            for (int b = 3; b >= 0; --b) message += char((j >> (8 * b)) & 0xFF);
+            draws += QCryptographicHash::hash(message, QCryptographicHash::Sha256);
+        }
+        QByteArray expected = "3 3 2\r\n";
+        for (int i = 0; i < 8100; ++i) {
+            const auto byte = [&](int k) { return quint32(quint8(draws[4 * i + k])); };
+            if ((byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3)) > 0xC0000000u)
+                expected += QByteArray::number(i / 135 + 1) + ' ' +
+                            QByteArray::number(i % 135 + 1) + "\r\n";
+        }
+        const Run run = Cli({"random", "--seed", seed, "--nth", QString::number(nth)});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, expected);
+        // The census of that one soup is the census of the file.
+        WriteAll(Path("seeded.tmb"), run.out);
+        const Run one = Cli(
+            {"census", "--seed", seed, "--nth", QString::number(nth), "--soups", "1", "--json"});
+        const Run file = Cli({"census", Path("seeded.tmb"), "--json"});
+        QCOMPARE(one.status, 0);
+        QCOMPARE(file.status, 0);
+        const QJsonObject a = QJsonDocument::fromJson(one.out).object();
+        const QJsonObject b = QJsonDocument::fromJson(file.out).object();
+        QCOMPARE(a["seed"].toString(), seed);
+        QCOMPARE(a["totals"], b["totals"]);
+        QCOMPARE(a["objects"].toArray().size(), b["objects"].toArray().size());
+        for (int i = 0; i < a["objects"].toArray().size(); ++i)
+            QCOMPARE(a["objects"][i]["code"], b["objects"][i]["code"]);
+    }
+
+    // Tables of the old kind, without reading and seed, are of groups: they
+    // merge with --groups tables and not with others.
+    void oldTablesAreOfGroups() {
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(Cli({"census", "--nth", "5", "--soups", "40", "--groups", "--shard",
+                          QStringLiteral("%1/2").arg(i), "--csv",
+                          Path(QStringLiteral("g%1.csv").arg(i))})
+                         .status,
+                     0);
+        QString old;
+        for (const QString& line : Lines(ReadAll(Path("g0.csv"))))
+            old += line.section(',', 0, 11) + "\n";
+        QVERIFY(
+            old.startsWith("code,kind,period,cells_least,cells_greatest,count,first_soup,rules,"
+                           "max_generations,first,soups,shards\n"));
+        WriteAll(Path("old.csv"), old.toUtf8());
+        QCOMPARE(Cli({"census", "--nth", "5", "--soups", "40", "--groups", "--csv", Path("g.csv")})
+                     .status,
+                 0);
+        const Run merged = Cli({"census", "--merge", Path("old.csv"), Path("g1.csv"), "--json"});
+        QCOMPARE(merged.status, 0);
+        const Run whole = Cli({"census", "--merge", Path("g.csv"), "--json"});
+        const QJsonObject a = QJsonDocument::fromJson(merged.out).object();
+        const QJsonObject b = QJsonDocument::fromJson(whole.out).object();
+        QCOMPARE(a["reading"].toString(), "groups");
+        QCOMPARE(a["totals"], b["totals"]);
+        QCOMPARE(a["objects"].toArray().size(), b["objects"].toArray().size());
+        // The first soups of the old table are its first soup alone.
+        const Run objects = Cli(
+            {"census", "--nth", "5", "--soups", "40", "--shard", "1/2", "--csv", Path("o.csv")});
+        QCOMPARE(objects.status, 0);
+        const Run refused = Cli({"census", "--merge", Path("old.csv"), Path("o.csv")});
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.contains("another reading (objects)"), refused.err);
     }
 
     // The K-th random field is the one that K plain fields from start end with.

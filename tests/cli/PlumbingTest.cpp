@@ -223,7 +223,7 @@ class PlumbingTest : public QObject {
             << "objects" << 4 << "is not the sum of the counts";
         QTest::newRow("counts past 2^64 in one table") << "one" << 9 << "more than 2^64";
         QTest::newRow("counts past 2^64 in the merge") << "merge" << 4 << "more than 2^64";
-        QTest::newRow("a row cut short") << "short" << 9 << "11 fields, not 12";
+        QTest::newRow("a row cut short") << "short" << 9 << "11 fields, not 15";
     }
     void mergesCheckWhatTheyCan() {
         QFETCH(QString, edit);

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "PlainCensus.h"
 #include "TestFields.h"
 
 using namespace testing_fields;
@@ -51,8 +52,9 @@ void Place(life::TCellField& field, const std::vector<life::GollyCell>& cells, s
 }
 
 life::CensusTable CensusOf(const life::TCellField& field, const life::RuleValues& rules,
-                           std::uint64_t maxGenerations = 100'000) {
-    life::SoupCensus census(rules, maxGenerations);
+                           std::uint64_t maxGenerations = 100'000,
+                           life::CensusReading reading = life::CensusReading::Objects) {
+    life::SoupCensus census(rules, maxGenerations, reading);
     census.Take(field, 1);
     return census.Table();
 }
@@ -108,7 +110,8 @@ TEST(Census, ObjectsTwoStepsApartAreOneGroup) {
         life::TCellField field;
         Place(field, triangle, 0, 0);
         Place(field, triangle, 3, 0);  // (1,0) and (3,0): two steps apart
-        const life::CensusTable table = CensusOf(field, Hex233);
+        const life::CensusTable table =
+            CensusOf(field, Hex233, 100'000, life::CensusReading::Groups);
         ASSERT_EQ(table.objects.size(), 1u);
         EXPECT_EQ(table.objects.begin()->second.count, 1u);
         EXPECT_EQ(table.objects.begin()->second.object.leastCells, 6);
@@ -200,224 +203,149 @@ TEST(Census, TablesAddUpKeepingTheEarliestFirstSoup) {
     EXPECT_EQ(sum.objects.at("xp2_2_3").firstSoup, 3u);
 }
 
-// ---- the plain computation -------------------------------------------------
-
-namespace plain {
-
-// The six neighbours of the design, inside the field.
-std::vector<life::FieldCell> Neighbours(int c, int r) {
-    const int side = r % 2 ? c - 1 : c + 1;
-    std::vector<life::FieldCell> all = {{c, r - 2}, {c, r + 2},    {c, r - 1},
-                                        {c, r + 1}, {side, r - 1}, {side, r + 1}};
-    std::vector<life::FieldCell> inside;
-    for (const auto& n : all)
-        if (n.c >= 1 && n.c <= life::CellCols && n.r >= 1 && n.r <= life::CellRows)
-            inside.push_back(n);
-    return inside;
-}
-
-bool Border(int c, int r) {
-    return c == 1 || c == life::CellCols || r <= 2 || r >= life::CellRows - 1;
-}
-
-bool NearBorder(int c, int r) {
-    if (Border(c, r)) return true;
-    for (const auto& n : Neighbours(c, r))
-        if (Border(n.c, n.r)) return true;
-    return false;
-}
-
-std::string Digit(int v) {
-    return std::string(1, "0123456789abcdefghijklmnopqrstuvwxyz"[v]);
-}
-
-// The cells code, written the long way: every column's digit, then the
-// zeros at the ends dropped and the runs of zeros shortened.
-std::string Code(const std::set<std::pair<std::int64_t, std::int64_t>>& cells) {
-    std::int64_t w = 0, h = 0;
-    for (const auto& [x, y] : cells) w = std::max(w, x + 1), h = std::max(h, y + 1);
-    std::vector<std::string> strips;
-    for (std::int64_t s = 0; s * 5 < h; ++s) {
-        std::string digits;
-        for (std::int64_t x = 0; x < w; ++x) {
-            int v = 0;
-            for (int k = 0; k < 5; ++k) v |= cells.count({x, 5 * s + k}) ? 1 << k : 0;
-            digits += Digit(v);
-        }
-        digits.erase(digits.find_last_not_of('0') + 1);
-        std::string shortened;
-        std::size_t i = 0;
-        while (i < digits.size()) {
-            std::size_t run = 0;
-            while (i + run < digits.size() && digits[i + run] == '0') ++run;
-            if (run == 0) {
-                shortened += digits[i++];
-                continue;
-            }
-            i += run;
-            while (run > 39) shortened += "yz", run -= 39;
-            shortened += run == 1   ? "0"
-                         : run == 2 ? "w"
-                         : run == 3 ? "x"
-                                    : "y" + Digit(int(run) - 4);
-        }
-        strips.push_back(shortened);
-    }
-    std::string code;
-    for (std::size_t s = 0; s < strips.size(); ++s) code += (s ? "z" : "") + strips[s];
-    return code;
-}
-
-struct Found {
-    std::string code;
-    int period, least, greatest;
-};
-
-Found Describe(const std::vector<std::vector<life::FieldCell>>& phases) {
-    Found found{"", static_cast<int>(phases.size()), 1 << 30, 0};
-    std::string best;
-    std::size_t bestCells = 0;
-    for (const auto& phase : phases) {
-        found.least = std::min(found.least, static_cast<int>(phase.size()));
-        found.greatest = std::max(found.greatest, static_cast<int>(phase.size()));
+// A group is split where a part alone does what it does beside the others;
+// the groups reading keeps it whole.
+TEST(Census, GroupsSplitIntoObjectsThatRunAlone) {
+    struct Case {
+        const char* what;
+        life::RuleValues rules;
+        std::vector<std::pair<std::string, life::GollyCell>> placed;  // cells codes, where
+        std::map<std::string, std::uint64_t> objects, groups;
+    };
+    const std::vector<Case> cases = {
+        {"two blinking pairs side by side",
+         Hex332,
+         {{"1p", {0, 0}}},
+         {{"xp2_2_3", 2}},
+         {{"xp2_4_1p", 1}}},
+        {"a blinking pair beside a period 3 oscillator",
+         Hex332,
+         {{"oj", {0, 0}}},
+         {{"xp2_2_3", 1}, {"xp2_3_13", 1}},
+         {{"xp2_5_oj", 1}}},
+        {"periods 2 and 4 side by side",
+         Hex332,
+         {{"1o21", {0, 0}}},
+         {{"xp2_2_3", 1}, {"xp4_3_29", 1}},
+         {{"xp4_5_1o21", 1}}},
+        {"a square beside a triangle",
+         Hex233,
+         {{"8r3", {0, 0}}},
+         {{"xs4_33", 1}, {"xs3_13", 1}},
+         {{"xs7_8r3", 1}}},
+        {"two triangles two steps apart",
+         Hex233,
+         {{"13", {0, 0}}, {"13", {3, 0}}},
+         {{"xs3_13", 2}},
+         {{"xs6_9r", 1}}},
+        // Each triangle is still alone as well: a pseudo-object, one object.
+        {"two touching triangles",
+         Hex233,
+         {{"13", {0, 0}}, {"13", {2, 0}}},
+         {{"xs6_5f", 1}},
+         {{"xs6_5f", 1}}},
+        // Its two phases share no live neighbours: two first parts that only run together.
+        {"one blinking pair", Hex332, {{"3", {0, 0}}}, {{"xp2_2_3", 1}}, {{"xp2_2_3", 1}}},
+        {"a period 12 oscillator",
+         Hex332,
+         {{"1gi8", {0, 0}}},
+         {{"xp12_5_1gi8", 1}},
+         {{"xp12_5_1gi8", 1}}},
+    };
+    for (const Case& c : cases)
         for (int turns = 0; turns < 6; ++turns)
-            for (int mirror = 0; mirror < 2; ++mirror) {
-                std::vector<std::pair<std::int64_t, std::int64_t>> moved;
-                for (const auto& cell : phase) {
-                    // Golly's coordinates, as the converter documents them.
-                    const std::int64_t X = 2 * (cell.c - 1) + (cell.r % 2 == 0);
-                    std::int64_t x = X - 59, y = (cell.r + X - 127) / 2;
-                    for (int k = 0; k < turns; ++k) std::tie(x, y) = std::pair{x - y, x};
-                    if (mirror) std::swap(x, y);
-                    moved.emplace_back(x, y);
+            for (const bool mirrored : {false, true}) {
+                life::TCellField field;
+                for (const auto& [cells, at] : c.placed) {
+                    auto moved = CellsOfCode(cells);
+                    for (auto& g : moved) g = {g.x + at.x, g.y + at.y};
+                    Place(field, moved, 0, 0, turns, mirrored);
                 }
-                std::int64_t mx = moved[0].first, my = moved[0].second;
-                for (const auto& [x, y] : moved) mx = std::min(mx, x), my = std::min(my, y);
-                std::set<std::pair<std::int64_t, std::int64_t>> form;
-                for (const auto& [x, y] : moved) form.insert({x - mx, y - my});
-                const std::string code = Code(form);
-                const auto key = std::tuple(form.size(), code.size(), code);
-                if (best.empty() || key < std::tuple(bestCells, best.size(), best))
-                    best = code, bestCells = form.size();
+                for (const auto reading :
+                     {life::CensusReading::Objects, life::CensusReading::Groups}) {
+                    const life::CensusTable table = CensusOf(field, c.rules, 1000, reading);
+                    EXPECT_EQ(table.reading, reading);
+                    std::map<std::string, std::uint64_t> found;
+                    for (const auto& [code, e] : table.objects) found[code] = e.count;
+                    EXPECT_EQ(found, reading == life::CensusReading::Objects ? c.objects : c.groups)
+                        << c.what << ", " << life::CensusReadingName(reading) << ", turns " << turns
+                        << (mirrored ? " mirrored" : "");
+                }
             }
-    }
-    found.code = (found.period == 1 ? "xs" : "xp" + std::to_string(found.period) + "_") +
-                 std::to_string(bestCells) + "_" + best;
-    return found;
 }
 
-struct ByBytes {
-    bool operator()(const life::TCellField& a, const life::TCellField& b) const {
-        return a.bytes < b.bytes;
-    }
-};
-
-struct Tally {
-    std::uint64_t count = 0, firstSoup = 0;
-    int period = 0, least = 0, greatest = 0;
-};
-
-struct Result {
-    std::uint64_t noRepeat = 0, atBorder = 0;
-    std::map<std::string, Tally> objects;
-};
-
-void Soup(const life::TCellField& start, std::uint64_t number, std::uint64_t maxGenerations,
-          const life::RuleValues& rules, Result& result) {
-    std::vector<life::TCellField> history{start};
-    std::map<life::TCellField, std::size_t, ByBytes> seen{{start, 0}};
-    std::size_t g = 0, p = 0;
-    for (std::size_t n = 1; n <= maxGenerations; ++n) {
-        life::TCellField next = history.back();
-        life::NextGeneration(next, rules);
-        const auto [it, fresh] = seen.emplace(next, n);
-        if (!fresh) {
-            g = it->second, p = n - g;
-            break;
-        }
-        history.push_back(next);
-    }
-    if (p == 0) {
-        ++result.noRepeat;
-        return;
-    }
-    life::TCellField all;
-    for (std::size_t i = g; i < g + p; ++i)
-        for (int k = 0; k < life::CellCount; ++k) all.bytes[k] |= history[i].bytes[k];
-    life::TCellField done;
-    for (int c = 1; c <= life::CellCols; ++c)
-        for (int r = 1; r <= life::CellRows; ++r) {
-            if (!all(c, r) || done(c, r)) continue;
-            std::vector<life::FieldCell> group{{c, r}};
-            done(c, r) = 1;
-            for (std::size_t i = 0; i < group.size(); ++i)
-                for (const auto& n : Neighbours(group[i].c, group[i].r)) {
-                    std::vector<life::FieldCell> near = Neighbours(n.c, n.r);
-                    near.push_back(n);
-                    for (const auto& m : near)
-                        if (all(m.c, m.r) && !done(m.c, m.r)) {
-                            done(m.c, m.r) = 1;
-                            group.push_back(m);
-                        }
-                }
-            if (std::any_of(group.begin(), group.end(),
-                            [](const life::FieldCell& x) { return NearBorder(x.c, x.r); })) {
-                ++result.atBorder;
-                continue;
-            }
-            std::vector<std::vector<life::FieldCell>> phases;
-            for (std::size_t i = g; i < g + p; ++i) {
-                std::vector<life::FieldCell> phase;
-                for (const auto& x : group)
-                    if (history[i](x.c, x.r)) phase.push_back(x);
-                phases.push_back(phase);
-            }
-            std::size_t q = 1;
-            while (q < p && (p % q || phases[q] != phases[0])) ++q;
-            phases.resize(q);
-            const Found f = Describe(phases);
-            Tally& t = result.objects[f.code];
-            if (t.count++ == 0) t = {1, number, f.period, f.least, f.greatest};
-        }
+TEST(Census, TheFirstFiveSoupsOfEachObjectAreKept) {
+    life::SoupCensus census(Hex332, 1000);
+    const life::TCellField pair = FieldOf("10 10, 10 12");
+    for (const std::uint64_t soup : {9, 4, 4, 12, 7, 30, 5, 2, 40}) census.Take(pair, soup);
+    const life::CensusEntry& e = census.Table().objects.at("xp2_2_3");
+    EXPECT_EQ(e.count, 9u);
+    EXPECT_EQ(e.firstSoup, 2u);
+    EXPECT_EQ(e.firstSoups, (std::vector<std::uint64_t>{2, 4, 5, 7, 9}));
+    // Two tables: the least five of both, each soup once.
+    life::SoupCensus other(Hex332, 1000);
+    other.Take(FieldOf("10 10, 10 12, 40 100, 41 100"), 3);
+    other.Take(pair, 1);
+    life::CensusTable sum = census.Table();
+    sum.Add(other.Table());
+    EXPECT_EQ(sum.objects.at("xp2_2_3").count, 12u);
+    EXPECT_EQ(sum.objects.at("xp2_2_3").firstSoups, (std::vector<std::uint64_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(sum.objects.at("xp2_2_3").firstSoup, 1u);
 }
-
-}  // namespace plain
 
 TEST(Census, FirstSoupsAgreeWithAPlainComputation) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
-    constexpr std::uint64_t Soups = 500;  // the plain way is slow under the sanitizers
+    constexpr std::uint64_t Scale = 20;  // the plain way is slow under the sanitizers
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
-    constexpr std::uint64_t Soups = 500;
+    constexpr std::uint64_t Scale = 20;
 #else
-    constexpr std::uint64_t Soups = 10'000;
+    constexpr std::uint64_t Scale = 1;
 #endif
 #else
-    constexpr std::uint64_t Soups = 10'000;
+    constexpr std::uint64_t Scale = 1;
 #endif
     constexpr std::uint64_t G = 100'000;
-    life::SoupCensus census(Hex332, G);
-    plain::Result expected;
-    std::uint32_t seed = 0;
-    life::TCellField soup;
-    for (std::uint64_t k = 1; k <= Soups; ++k) {
-        life::RandomField(soup, seed);
-        census.Take(soup, k);
-        plain::Soup(soup, k, G, Hex332, expected);
-    }
-    const life::CensusTable& table = census.Table();
-    EXPECT_EQ(table.soups, Soups);
-    EXPECT_EQ(table.noRepeat, expected.noRepeat);
-    EXPECT_EQ(table.atBorder, expected.atBorder);
-    ASSERT_EQ(table.objects.size(), expected.objects.size());
-    for (const auto& [code, t] : expected.objects) {
-        ASSERT_TRUE(table.objects.count(code)) << code;
-        const life::CensusEntry& e = table.objects.at(code);
-        EXPECT_EQ(e.count, t.count) << code;
-        EXPECT_EQ(e.firstSoup, t.firstSoup) << code;
-        EXPECT_EQ(e.object.period, t.period) << code;
-        EXPECT_EQ(e.object.leastCells, t.least) << code;
-        EXPECT_EQ(e.object.greatestCells, t.greatest) << code;
+    struct Case {
+        life::RuleValues rules;
+        std::uint64_t soups, splitSoups;  // the plain split is the slow part: on the first ones
+    };
+    for (const Case& c :
+         {Case{Hex332, 10'000 / Scale, 2'000 / Scale}, Case{Hex233, 2'000 / Scale, 600 / Scale}}) {
+        life::SoupCensus objects(c.rules, G), groups(c.rules, G, life::CensusReading::Groups);
+        plain::Result expectedObjects, expectedGroups;
+        std::uint32_t seed = 0;
+        life::TCellField soup;
+        for (std::uint64_t k = 1; k <= c.soups; ++k) {
+            life::RandomField(soup, seed);
+            if (k <= c.splitSoups) objects.Take(soup, k);
+            groups.Take(soup, k);
+            plain::Soup(soup, k, G, c.rules, k <= c.splitSoups ? &expectedObjects : nullptr,
+                        expectedGroups);
+        }
+        for (const auto& [census, expected, soups] :
+             {std::tuple{&objects, &expectedObjects, c.splitSoups},
+              std::tuple{&groups, &expectedGroups, c.soups}}) {
+            const life::CensusTable& table = census->Table();
+            const std::string what = std::string(life::CensusReadingName(table.reading)) +
+                                     " under " + std::to_string(c.rules.continueLifeMin) + " " +
+                                     std::to_string(c.rules.continueLifeMax) + " " +
+                                     std::to_string(c.rules.bornCount);
+            EXPECT_EQ(table.soups, soups) << what;
+            EXPECT_EQ(table.noRepeat, expected->noRepeat) << what;
+            EXPECT_EQ(table.atBorder, expected->atBorder) << what;
+            ASSERT_EQ(table.objects.size(), expected->objects.size()) << what;
+            for (const auto& [code, t] : expected->objects) {
+                ASSERT_TRUE(table.objects.count(code)) << code << ", " << what;
+                const life::CensusEntry& e = table.objects.at(code);
+                EXPECT_EQ(e.count, t.count) << code << ", " << what;
+                EXPECT_EQ(e.firstSoup, t.firstSoup) << code << ", " << what;
+                EXPECT_EQ(e.firstSoups, t.soups) << code << ", " << what;
+                EXPECT_EQ(e.object.period, t.period) << code << ", " << what;
+                EXPECT_EQ(e.object.leastCells, t.least) << code << ", " << what;
+                EXPECT_EQ(e.object.greatestCells, t.greatest) << code << ", " << what;
+            }
+        }
     }
 }
 

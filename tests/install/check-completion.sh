@@ -43,7 +43,7 @@ expect_some '' step random render --help --version
 expect 'r' 'random render'
 expect '--v' '--version'
 expect_some 'step -' -n -o --help
-expect 'random --' '--help --nth --to'
+expect 'random --' '--help --nth --seed --to'
 expect 'step a.tmb --to ' 'rle tmb'
 expect 'step ' 'a.tmb sub'
 expect_some 'step a.tmb ' -n -o
@@ -67,6 +67,7 @@ expect_some 'render a.tmb ' -o --help
 expect 'census --csv ' 'e.csv sub'
 expect 'census --save ' 'sub'
 expect 'census --rules 3 3 ' ''
+expect 'census --seed ' ''
 # Options as getopt_long takes them: shortened, and with the value attached.
 expect 'analyse a.tmb --ser ' 'e.csv sub'
 expect 'step a.tmb -n5 -o ' 'a.tmb b.rle sub'
