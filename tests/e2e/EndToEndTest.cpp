@@ -626,8 +626,10 @@ class EndToEndTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(CellColour(Screen(), 10, 12), Purple, 5000);
         Key("F10");
         QTRY_COMPARE_WITH_TIMEOUT(VisibleWindows().size(), 2, 5000);  // «Игра»
-        Key("Right");                                                 // «Параметры»
-        Key("Cyrillic_es");                                           // «&Скорость»
+        const QStringList game = VisibleWindows();
+        Key("Right");  // «Параметры»: its own menu window, once it is open
+        QTRY_VERIFY_WITH_TIMEOUT(VisibleWindows().size() == 2 && VisibleWindows() != game, 5000);
+        Key("Cyrillic_es");  // «&Скорость»
         QTRY_VERIFY_WITH_TIMEOUT(!VisibleWindowsNamed(QStringLiteral("Скорость")).isEmpty(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(Xdotool({"getwindowfocus", "-f"}),
                                   VisibleWindowsNamed(QStringLiteral("Скорость")).constFirst(),
