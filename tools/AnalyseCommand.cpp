@@ -17,6 +17,7 @@
 #include "NameEscapes.h"
 #include "OutputChecks.h"
 #include "PatternIo.h"
+#include "ProgressLine.h"
 
 namespace cli {
 namespace {
@@ -167,7 +168,15 @@ int Analyse(const ParsedCommand& cmd) {
     std::optional<SeriesAhead> ahead;
     if (series && *series != StandardStreamName && !plotFile)
         ahead.emplace(source, max, FsPath(*series));
-    const life::FieldAnalysis a = life::AnalyseField(source.field, source.rule, max);
+    const life::FieldAnalysis a = [&] {
+        ProgressLine progress;
+        const auto analysed = life::AnalyseField(
+            source.field, source.rule, max, nullptr, [&](const life::AdvanceProgress& p) {
+                return progress.Show(p.done, p.done + p.left, "steps");
+            });
+        if (!analysed) throw Interruption();  // the table under way is dropped with its writer
+        return *analysed;
+    }();
     // Up to the end of the first cycle, or G when nothing repeats.
     const std::uint64_t last = a.period ? a.generation + a.period : max;
     const bool seriesDone = ahead && ahead->Finish(last);
@@ -191,8 +200,12 @@ int Analyse(const ParsedCommand& cmd) {
         const std::uint64_t runEnd = a.period ? a.generation : last;
         PlotCurve run(0, runEnd), cycle(runEnd, last);
         std::string line;
+        ProgressLine progress;
         life::TraceGenerations(source.field, source.rule, last,
                                [&](const life::GenerationCounts& c) {
+                                   if (c.generation % 4096 == 0 &&
+                                       !progress.Show(c.generation, last, "generations"))
+                                       throw Interruption();
                                    if (csv) {
                                        line.clear();
                                        AppendRow(line, c);

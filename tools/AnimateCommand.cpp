@@ -9,6 +9,7 @@
 #include "FieldSource.h"
 #include "OutputChecks.h"
 #include "PatternIo.h"
+#include "ProgressLine.h"
 
 namespace cli {
 namespace {
@@ -48,7 +49,7 @@ int Animate(const ParsedCommand& cmd) {
     animation.delay = int(1000 / rate / 10);
     SourceField source = LoadSourceField(cmd);
     const life::RuleTable rule = source.rule;
-    life::AdvanceGenerations(source.field, from, rule);
+    AdvanceShowingProgress(source.field, from, rule);  // Ctrl+C: Interruption, nothing written
     animation.start = source.field;
     animation.advance = [every, rule](life::TCellField& field) {
         life::AdvanceGenerations(field, every, rule);

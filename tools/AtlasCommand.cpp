@@ -20,6 +20,7 @@
 #include "LargeHeap.h"
 #include "OutputChecks.h"
 #include "PatternIo.h"
+#include "ProgressLine.h"
 
 namespace cli {
 namespace {
@@ -205,7 +206,8 @@ std::vector<AtlasRow> ShardRows(const AtlasTable& run, const Shards& shards) {
 // table made by the first thread to find every rule done. A failure to draw
 // shows after the table is written.
 void DrawWhileRunning(const ParsedCommand& cmd, const AtlasTable& run,
-                      std::vector<AtlasRow>& entries, JobFeed& feed, int threads) {
+                      std::vector<AtlasRow>& entries, JobFeed& feed, int threads,
+                      ProgressCount& progress) {
     const auto csv = cmd.Option("--csv");
     std::string png, table;
     std::once_flag tableMade;
@@ -230,6 +232,7 @@ void DrawWhileRunning(const ParsedCommand& cmd, const AtlasTable& run,
         failure = std::current_exception();
     }
     feed.Finish();  // a rule that failed (memory) fails the whole, table and all
+    progress.Check();
     if (csv) {
         std::call_once(tableMade, [&] { table = AtlasCsv(run, entries); });
         WriteFile(*csv, table);
@@ -246,21 +249,29 @@ int Atlas(const ParsedCommand& cmd) {
     const Shards shards = CheckAtlasOptions(cmd, out);
     const AtlasTable run = StartTable(cmd, out);
     std::vector<AtlasRow> entries = ShardRows(run, shards);
+    const int count = static_cast<int>(entries.size());
+    // Rules done, shown on a terminal; after Ctrl+C the rules left are skipped
+    // and the one under way stops, and nothing is written.
+    ProgressCount progress(static_cast<std::uint64_t>(count), "rules");
     const auto analyse = [&](int k) {
         AtlasRow& e = entries[k];
-        e.analysis =
-            life::AnalyseField(run.start, run.rules[e.index].table, run.maxGenerations, &e.reached);
+        if (progress.Interrupted()) return;
+        const auto analysed =
+            life::AnalyseField(run.start, run.rules[e.index].table, run.maxGenerations,
+                               &e.reached, [&](const auto&) { return !progress.Interrupted(); });
+        if (analysed) e.analysis = *analysed;
+        progress.Add(1);
     };
-    const int count = static_cast<int>(entries.size());
     // The rules run on threads of their own, this one joining them (Finish)
     // or, for a sheet, first loading Qt's libraries; then every tile is drawn
     // as its rule ends, and threads with nothing to draw run rules too.
     JobFeed feed(count, analyse);
     feed.Start(std::min(threads, count) - 1);
     if (out) {
-        DrawWhileRunning(cmd, run, entries, feed, threads);
+        DrawWhileRunning(cmd, run, entries, feed, threads, progress);
     } else {
         feed.Finish();
+        progress.Check();
         WriteFile(*cmd.Option("--csv"), AtlasCsv(run, entries));
     }
     return 0;

@@ -10,10 +10,12 @@
 #include <system_error>
 
 #include "CensusTable.h"
+#include "CsvText.h"
 #include "Commands.h"
 #include "FieldSource.h"
 #include "OutputChecks.h"
 #include "PatternIo.h"
+#include "ProgressLine.h"
 #include "WorkerThreads.h"
 
 namespace cli {
@@ -63,6 +65,8 @@ life::CensusTable RunCensus(const Census& census, const SoupList& soups, int thr
     threads = static_cast<int>(
         std::min<std::uint64_t>(static_cast<std::uint64_t>(threads), (total + Chunk - 1) / Chunk));
     std::atomic<std::uint64_t> next{0};
+    // Ctrl+C makes the threads stop at their next chunk.
+    ProgressCount progress(total, "soups", [&] { next = total; }, &next);
     std::vector<life::CensusTable> tables(static_cast<std::size_t>(threads));
     RunOnThreads(threads, [&](int t) {
         try {
@@ -72,6 +76,7 @@ life::CensusTable RunCensus(const Census& census, const SoupList& soups, int thr
             throw;
         }
     });
+    progress.Check();
     life::CensusTable table;
     for (const life::CensusTable& part : tables) table.Add(part);
     return table;
