@@ -240,7 +240,9 @@ CommandSpec AnalyseCommand() {
             "Tell whether a field dies out, freezes, cycles or does not repeat within G "
             "generations.",
             {{"--nth", "K", "take the K-th random field (rules 3 3 2) instead of FILE"},
-             {"--max", "G", "generations to look for a repeat, 1 to 10^12 (default 1000000)"},
+             {"--max", "G",
+              "generations to look for a repeat, 1 to 10^12 (default 1000000); a long run shows "
+              "a progress line on a terminal (Ctrl+C stops, writing nothing)"},
              {"--json", "",
               "print one JSON object instead of key: value lines (a file name's bytes that are "
               "not UTF-8 as \\udc80 to \\udcff, as Python's surrogateescape reads them)"},
