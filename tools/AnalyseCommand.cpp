@@ -1,4 +1,4 @@
-// analyse FILE | --nth K [--rule B.../S...H] [--max G] [--json] [--series OUT.csv]
+// analyse FILE | --nth K [--rules MIN MAX BORN | --rule B.../S...H] [--max G] [--json] [--series OUT.csv]
 // [--plot OUT.png]:
 // what becomes of a field, as "key: value" lines or one JSON object.
 #include <atomic>
@@ -251,6 +251,8 @@ CommandSpec AnalyseCommand() {
               "which then holds only the table)"},
              {"--plot", "OUT.png",
               "draw the population over the generations (- for standard output, alone)"},
+             RuleValuesOption("run these rules instead of the file's, each 1 to 6, as the rules "
+                              "dialog sets them (--nth: instead of 3 3 2)"),
              RuleOption()},
             Analyse};
 }

@@ -1,4 +1,4 @@
-// random [--nth K] [-o OUT] [--to rle|tmb]: the K-th random field made after start.
+// random [--nth K] [--rules MIN MAX BORN] [-o OUT] [--to rle|tmb]: the K-th random field made after start.
 #include "Commands.h"
 #include "FieldSource.h"
 #include "OutputChecks.h"
@@ -13,8 +13,7 @@ int Random(const ParsedCommand& cmd) {
     const auto format = GivenFormat(cmd, out);
     CheckOutputs({}, {{out, ""}});
     const life::TCellField field = NthRandomField(nth);
-    const life::RuleValues values{life::DefaultContinueLifeMin, life::DefaultContinueLifeMax,
-                                  life::DefaultBornCount};
+    const life::RuleValues values = GivenDialogRules(cmd).value_or(life::RuleValues{});
     WritePattern(field, life::MakeRuleTable(values), values, out, format);
     return 0;
 }
@@ -24,11 +23,12 @@ int Random(const ParsedCommand& cmd) {
 CommandSpec RandomCommand() {
     return {"random",
             {},
-            "Write the K-th random field made after start, with the rules 3 3 2.",
+            "Write the K-th random field made after start, with the rules 3 3 2 or those given.",
             {{"--nth", "K", "which field, 1 to 2^30 (default 1)"},
              {"-o", "OUT",
               "write the pattern to OUT instead of standard output: RLE when OUT ends in .rle, "
               "else a pattern file"},
+             RuleValuesOption("the rules written with the field, each 1 to 6 (default 3 3 2)"),
              ToOption()},
             Random};
 }

@@ -481,9 +481,10 @@ class CliTest : public QObject {
         QTest::newRow("--rule beside --rules")
             << QStringList{"census", "--soups", "3", "--rule", "B2/S3H"}
             << QStringList{"census", "--soups", "3", "--rules", "3", "3", "2"};
-        QTest::newRow("--rul is --rule alone in analyse")
-            << QStringList{"analyse", pair, "--rul", "B2/S34H"}
-            << QStringList{"analyse", pair, "--rule", "B2/S34H"};
+        // analyse has --rules too, as census has: there --rul is ambiguous.
+        QTest::newRow("--rul is --rule alone in step")
+            << QStringList{"step", pair, "--rul", "B2/S34H"}
+            << QStringList{"step", pair, "--rule", "B2/S34H"};
         QTest::newRow("last -n") << QStringList{"step", pair, "-n", "1", "-n2"}
                                  << QStringList{"step", pair, "-n", "2"};
         QTest::newRow("last --max") << QStringList{"analyse", pair, "--max=3", "--max", "10"}
