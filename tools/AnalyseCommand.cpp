@@ -160,7 +160,11 @@ int Analyse(const ParsedCommand& cmd) {
     const bool json = cmd.Option("--json").has_value();
     const auto series = cmd.Option("--series");
     const auto plotFile = cmd.Option("--plot");
-    CheckOutputs(cmd.arguments, {{series, "CSV table"}, {plotFile, "PNG picture"}});
+    const std::optional<std::string> plotFormat =
+        plotFile ? PictureFormat(*plotFile) : std::optional<std::string>("png");
+    CheckOutputs(cmd.arguments,
+                 {{series, "CSV table"}, {plotFile, PictureKind(plotFormat.value_or("png"))}});
+    if (!plotFormat) throw NoSuchPicture(cmd, *plotFile);
     if (series == StandardStreamName && plotFile == StandardStreamName)
         throw UsageError{"--series and --plot cannot both go to standard output",
                          CommandUsage(*cmd.command)};
@@ -221,7 +225,8 @@ int Analyse(const ParsedCommand& cmd) {
         if (plotFile) {
             plot.run = run.Points();
             if (a.period) plot.cycle = cycle.Points();
-            WriteFile(*plotFile, LoadDrawing().populationPlot(plot));
+            const Drawing& drawing = LoadDrawing();
+            WriteFile(*plotFile, drawing.pictureAs(drawing.populationPlot(plot), *plotFormat));
         }
     }
 
@@ -250,7 +255,8 @@ CommandSpec AnalyseCommand() {
               "write generation, live, born, died up to the cycle's end (- for standard output, "
               "which then holds only the table)"},
              {"--plot", "OUT.png",
-              "draw the population over the generations (- for standard output, alone)"},
+              "draw the population over the generations (- for standard output, alone): PNG, "
+              "or JPEG, WebP or BMP as the extension says (.jpg, .jpeg, .webp, .bmp)"},
              RuleValuesOption("run these rules instead of the file's, each 1 to 6, as the rules "
                               "dialog sets them (--nth: instead of 3 3 2)"),
              RuleOption()},

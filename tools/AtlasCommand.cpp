@@ -110,6 +110,16 @@ std::string NoSheet(std::size_t rules) {
            std::to_string(rules) + ": write the table alone with --csv OUT.csv";
 }
 
+// The outputs checked before the work, and the format the sheet is written
+// in, as its name's extension says.
+std::string CheckSheetOutputs(const ParsedCommand& cmd, const std::optional<std::string>& out,
+                              const std::optional<std::string>& csv) {
+    const auto format = out ? PictureFormat(*out) : std::optional<std::string>("png");
+    CheckOutputs(cmd.arguments, {{out, PictureKind(format.value_or("png"))}, {csv, "CSV table"}});
+    if (!format) throw NoSuchPicture(cmd, *out);
+    return *format;
+}
+
 int Merge(const ParsedCommand& cmd, const std::optional<std::string>& out, int threads) {
     if (cmd.arguments.empty())
         throw UsageError{"--merge needs the tables to merge", CommandUsage(*cmd.command)};
@@ -122,7 +132,7 @@ int Merge(const ParsedCommand& cmd, const std::optional<std::string>& out, int t
         throw UsageError{
             "--merge needs -o OUT.png for the sheet, --csv OUT.csv for the table, or both",
             CommandUsage(*cmd.command)};
-    CheckOutputs(cmd.arguments, {{out, "PNG picture"}, {csv, "CSV table"}});
+    const std::string format = CheckSheetOutputs(cmd, out, csv);
     AtlasMerge merge;
     for (const std::string& table : cmd.arguments) merge.Add(table);
     AtlasTable& run = merge.table;
@@ -132,7 +142,7 @@ int Merge(const ParsedCommand& cmd, const std::optional<std::string>& out, int t
     const std::vector<AtlasRow> entries = merge.Rows();
     run.ownRules = OwnRuleIndex(run.rules, run.startRule);
     if (csv) WriteFile(*csv, AtlasCsv(run, entries));
-    if (out) WriteFile(*out, SheetPng(run, entries, threads));
+    if (out) WriteFile(*out, LoadDrawing().pictureAs(SheetPng(run, entries, threads), format));
     return 0;
 }
 
@@ -176,7 +186,7 @@ Shards CheckAtlasOptions(const ParsedCommand& cmd, const std::optional<std::stri
 AtlasTable StartTable(const ParsedCommand& cmd, const std::optional<std::string>& out) {
     AtlasTable run;
     run.maxGenerations = cmd.Number("--max", DefaultMaxGenerations, 1, MostMaxGenerations);
-    CheckOutputs(cmd.arguments, {{out, "PNG picture"}, {cmd.Option("--csv"), "CSV table"}});
+    CheckSheetOutputs(cmd, out, cmd.Option("--csv"));
     run.rules = RequestedRules(cmd, run.listed);
     if (out)
         if (const std::string why = NoSheet(run.rules.size()); !why.empty())
@@ -238,7 +248,8 @@ void DrawWhileRunning(const ParsedCommand& cmd, const AtlasTable& run,
         WriteFile(*csv, table);
     }
     if (failure) std::rethrow_exception(failure);
-    WriteFile(*cmd.Option("-o"), png);
+    const std::string out = *cmd.Option("-o");
+    WriteFile(out, LoadDrawing().pictureAs(png, PictureFormat(out).value_or("png")));
 }
 
 int Atlas(const ParsedCommand& cmd) {
@@ -285,7 +296,9 @@ CommandSpec AtlasCommand() {
             "Run one field under each of the 132 rules of the rules dialog, or under any list of "
             "rules, or under all 16384; draw a contact sheet and write a table.",
             {{"--nth", "K", "take the K-th random field (rules 3 3 2) instead of FILE"},
-             {"-o", "OUT.png", "the sheet to write (at most 300 tiles)"},
+             {"-o", "OUT.png",
+              "the sheet to write (at most 300 tiles): PNG, or JPEG, WebP or BMP as the "
+              "extension says (.jpg, .jpeg, .webp, .bmp)"},
              {"--csv", "OUT.csv", "write the verdicts as a table (alone: no sheet is drawn)"},
              {"--max", "G", "generations to look for a repeat, 1 to 10^12 (default 100000)"},
              ThreadsOption(),

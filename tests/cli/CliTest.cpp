@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <unistd.h>
@@ -304,6 +305,81 @@ class CliTest : public QObject {
         QCOMPARE(run.err.left(run.err.indexOf('\n')),
                  QByteArray("tambris-cli: render writes no .gif pictures here: name the picture "
                             ".png, .jpg, .jpeg, .webp, .bmp, or give no extension for PNG"));
+    }
+
+    // The plot and the sheet, as render's picture, in the format their name
+    // says: the pixels of the PNG where the format keeps them all.
+    void everyPictureIsWhatItsExtensionSays_data() {
+        QTest::addColumn<QStringList>("arguments");  // OUT: the picture
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::addColumn<bool>("lossless");
+        const QStringList plot{"analyse", "--nth", "1", "--max", "300", "--plot", "OUT"};
+        const QStringList sheet{"atlas", "--nth", "1", "--max", "100", "-o", "OUT"};
+        const struct {
+            const char* extension;
+            QByteArray magic;
+            bool lossless;
+        } formats[] = {{"jpg", "\xff\xd8\xff", false},
+                       {"JPEG", "\xff\xd8\xff", false},
+                       {"webp", "RIFF", true},
+                       {"bmp", "BM", true}};
+        for (const auto& f : formats) {
+            QTest::addRow("analyse --plot .%s", f.extension)
+                << plot << f.extension << f.magic << f.lossless;
+            QTest::addRow("atlas -o .%s", f.extension)
+                << sheet << f.extension << f.magic << f.lossless;
+        }
+        QTest::newRow("atlas --merge -o .bmp")
+            << QStringList{"atlas", "--merge", "MERGED", "-o", "OUT"} << "bmp" << QByteArray("BM")
+            << true;
+    }
+    void everyPictureIsWhatItsExtensionSays() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, extension);
+        QFETCH(QByteArray, magic);
+        QFETCH(bool, lossless);
+        const QString table = dir.filePath("merged.csv");
+        if (arguments.contains("MERGED"))
+            QCOMPARE(Cli({"atlas", "--nth", "1", "--max", "100", "--csv", table}).status, 0);
+        const auto named = [&](const QString& name) {
+            QStringList a = arguments;
+            a.replaceInStrings(QRegularExpression("^OUT$"), name);
+            a.replaceInStrings(QRegularExpression("^MERGED$"), table);
+            return a;
+        };
+        const QString path = dir.filePath(arguments.first() + "-picture." + extension);
+        const QString png = dir.filePath(arguments.first() + "-picture.png");
+        const Run run = Cli(named(path));
+        QVERIFY2(run.status == 0, run.err.constData());
+        QVERIFY(ReadAll(path).startsWith(magic));
+        QCOMPARE(Cli(named(png)).status, 0);
+        const QImage image(path), reference(png);
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.size(), reference.size());
+        if (lossless)
+            QCOMPARE(image.convertToFormat(QImage::Format_RGB32),
+                     reference.convertToFormat(QImage::Format_RGB32));
+    }
+
+    void everyPictureRefusesAnotherExtension_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("analyse --plot") << QStringList{"analyse", "--nth", "1", "--plot", "OUT"};
+        QTest::newRow("atlas -o") << QStringList{"atlas", "--nth", "1", "-o", "OUT"};
+        QTest::newRow("atlas --merge -o")
+            << QStringList{"atlas", "--merge", dir.filePath("no-such.csv"), "-o", "OUT"};
+    }
+    void everyPictureRefusesAnotherExtension() {
+        QFETCH(QStringList, arguments);
+        const QString path = dir.filePath("refused.gif");
+        arguments.replaceInStrings(QRegularExpression("^OUT$"), path);
+        const Run run = Cli(arguments);
+        QCOMPARE(run.status, 2);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(run.err.left(run.err.indexOf('\n')),
+                 "tambris-cli: " + arguments.first().toUtf8() +
+                     " writes no .gif pictures here: name the picture .png, .jpg, .jpeg, .webp, "
+                     ".bmp, or give no extension for PNG");
     }
 
     // The window's text, after the file and, in a pattern file, the line.
