@@ -42,7 +42,8 @@ inline void Made(std::uint64_t steps = 1) {
     const std::uint64_t before = reporter->done;
     reporter->done += steps;
     if (before >> 16 == reporter->done >> 16) return;
-    const AdvanceProgress progress{reporter->done, reporter->most - std::min(reporter->most, reporter->done), false};
+    const AdvanceProgress progress{
+        reporter->done, reporter->most - std::min(reporter->most, reporter->done), false};
     if (!reporter->report(progress)) throw Stopped{};
 }
 
@@ -371,7 +372,8 @@ std::optional<FieldAnalysis> AnalyseField(
     TCellField* reached, const std::function<bool(const AdvanceProgress&)>& report) {
     // The most steps: G (and a few) told as it goes, else up to G and G again,
     // and then at most g + 2p to find where the cycle starts.
-    Reporter progress{report, 0, maxGenerations <= MostDigests ? maxGenerations : 2 * maxGenerations};
+    Reporter progress{report, 0,
+                      maxGenerations <= MostDigests ? maxGenerations : 2 * maxGenerations};
     Reporter* const outer = reporter;
     reporter = &progress;
     std::optional<FieldAnalysis> result;

@@ -1,5 +1,5 @@
-// analyse FILE | --nth K [--rules MIN MAX BORN | --rule B.../S...H] [--max G] [--json] [--series OUT.csv]
-// [--plot OUT.png]:
+// analyse FILE | --nth K [--rules MIN MAX BORN | --rule B.../S...H] [--max G] [--json]
+// [--series OUT.csv] [--plot OUT.png]:
 // what becomes of a field, as "key: value" lines or one JSON object.
 #include <atomic>
 #include <charconv>
@@ -205,22 +205,20 @@ int Analyse(const ParsedCommand& cmd) {
         PlotCurve run(0, runEnd), cycle(runEnd, last);
         std::string line;
         ProgressLine progress;
-        life::TraceGenerations(source.field, source.rule, last,
-                               [&](const life::GenerationCounts& c) {
-                                   if (c.generation % 4096 == 0 &&
-                                       !progress.Show(c.generation, last, "generations"))
-                                       throw Interruption();
-                                   if (csv) {
-                                       line.clear();
-                                       AppendRow(line, c);
-                                       csv->Write(line);
-                                   }
-                                   if (plotFile) {
-                                       if (c.generation <= runEnd) run.Add(c.generation, c.live);
-                                       if (a.period && c.generation >= runEnd)
-                                           cycle.Add(c.generation, c.live);
-                                   }
-                               });
+        life::TraceGenerations(
+            source.field, source.rule, last, [&](const life::GenerationCounts& c) {
+                if (c.generation % 4096 == 0 && !progress.Show(c.generation, last, "generations"))
+                    throw Interruption();
+                if (csv) {
+                    line.clear();
+                    AppendRow(line, c);
+                    csv->Write(line);
+                }
+                if (plotFile) {
+                    if (c.generation <= runEnd) run.Add(c.generation, c.live);
+                    if (a.period && c.generation >= runEnd) cycle.Add(c.generation, c.live);
+                }
+            });
         if (csv) csv->Commit();
         if (plotFile) {
             plot.run = run.Points();

@@ -268,8 +268,8 @@ int Atlas(const ParsedCommand& cmd) {
         AtlasRow& e = entries[k];
         if (progress.Interrupted()) return;
         const auto analysed =
-            life::AnalyseField(run.start, run.rules[e.index].table, run.maxGenerations,
-                               &e.reached, [&](const auto&) { return !progress.Interrupted(); });
+            life::AnalyseField(run.start, run.rules[e.index].table, run.maxGenerations, &e.reached,
+                               [&](const auto&) { return !progress.Interrupted(); });
         if (analysed) e.analysis = *analysed;
         progress.Add(1);
     };

@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "CensusTable.h"
-#include "CsvText.h"
 #include "Commands.h"
+#include "CsvText.h"
 #include "FieldSource.h"
 #include "OutputChecks.h"
 #include "PatternIo.h"
@@ -66,7 +66,8 @@ life::CensusTable RunCensus(const Census& census, const SoupList& soups, int thr
         std::min<std::uint64_t>(static_cast<std::uint64_t>(threads), (total + Chunk - 1) / Chunk));
     std::atomic<std::uint64_t> next{0};
     // Ctrl+C makes the threads stop at their next chunk.
-    ProgressCount progress(total, "soups", [&] { next = total; }, &next);
+    ProgressCount progress(
+        total, "soups", [&] { next = total; }, &next);
     std::vector<life::CensusTable> tables(static_cast<std::size_t>(threads));
     RunOnThreads(threads, [&](int t) {
         try {

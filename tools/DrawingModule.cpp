@@ -76,9 +76,10 @@ std::string FieldPicture(const life::TCellField& field, const std::string& forma
 std::string PictureAs(const std::string& png, const std::string& format) {
     if (format == "png") return png;
     const auto app = OffscreenApplication<QGuiApplication>();
-    const QImage picture = QImage::fromData(
-        reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG");
-    if (picture.isNull()) throw std::runtime_error("cannot read the picture to encode it as " + format);
+    const QImage picture = QImage::fromData(reinterpret_cast<const uchar*>(png.data()),
+                                            static_cast<int>(png.size()), "PNG");
+    if (picture.isNull())
+        throw std::runtime_error("cannot read the picture to encode it as " + format);
     return Encoded(picture, format);
 }
 
@@ -188,8 +189,8 @@ void Animated(const Animation& animation) {
     GifAnimation(animation, threads);
 }
 
-const Drawing TheDrawing = {FieldPicture, PictureFormats, PictureAs, PopulationChart, Sheet,
-                            Animated};
+const Drawing TheDrawing = {FieldPicture,    PictureFormats, PictureAs,
+                            PopulationChart, Sheet,          Animated};
 
 }  // namespace
 }  // namespace cli

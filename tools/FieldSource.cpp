@@ -25,7 +25,8 @@ OptionSpec RuleValuesOption(std::string help) {
 
 std::optional<life::RuleValues> GivenDialogRules(const ParsedCommand& cmd) {
     const auto given = cmd.values.find("--rules");
-    if (given == cmd.values.end()) return std::nullopt;
+    // atlas's --rules LIST|FILE is another option.
+    if (given == cmd.values.end() || given->second.size() != 3) return std::nullopt;
     if (GivenRule(cmd))
         throw UsageError{"give either --rules MIN MAX BORN or --rule B.../S...H",
                          CommandUsage(*cmd.command)};

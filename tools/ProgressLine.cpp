@@ -94,8 +94,8 @@ bool ProgressLine::Show(const life::AdvanceProgress& progress, std::uint64_t tot
     if (progress.repeated)
         line << "repeat found; " << progress.left << " steps left, " << TimeLeftText(left);
     else
-        line << "generation " << progress.done << " of " << total << ", " << RateText(rate)
-             << ", " << TimeLeftText(left) << " left; no repeat found yet";
+        line << "generation " << progress.done << " of " << total << ", " << RateText(rate) << ", "
+             << TimeLeftText(left) << " left; no repeat found yet";
     Put(line.str(), elapsed, left);
     return true;
 }

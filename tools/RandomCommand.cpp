@@ -1,4 +1,5 @@
-// random [--nth K] [--rules MIN MAX BORN] [-o OUT] [--to rle|tmb]: the K-th random field made after start.
+// random [--nth K] [--rules MIN MAX BORN] [-o OUT] [--to rle|tmb]: the K-th random field made after
+// start.
 #include "Commands.h"
 #include "FieldSource.h"
 #include "OutputChecks.h"

@@ -151,8 +151,8 @@ class AnalyseTest : public QObject {
                  0);
         QVERIFY(ReadAll(written).startsWith((rules + "\r\n").toLatin1()));
         const QStringList options{"--max", "5000", "--json"};
-        const Run given = Cli(QStringList{"analyse"} + source + QStringList{"--rules"} + values +
-                              options);
+        const Run given =
+            Cli(QStringList{"analyse"} + source + QStringList{"--rules"} + values + options);
         const Run file = Cli(QStringList{"analyse", written} + options);
         QCOMPARE(given.status, 0);
         QCOMPARE(file.status, 0);

@@ -1,8 +1,8 @@
 // The batch tool as scripts use it: the real executable, real files.
 #include <QDir>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <unistd.h>

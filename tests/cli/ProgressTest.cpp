@@ -41,9 +41,9 @@ class ProgressTest : public QObject {
         QTest::newRow("atlas sheet")
             << QStringList{"atlas", "never.tmb", "--max", "1000000000", "-o", "OUT"}
             << QByteArray(" of 132 rules, ") << "atlas.png";
-        QTest::newRow("analyse")
-            << QStringList{"analyse", "never.tmb", "--max", "1000000000000", "--series", "OUT"}
-            << QByteArray(" of 2000000000000 steps, ") << "series.csv";
+        QTest::newRow("analyse") << QStringList{"analyse",       "never.tmb", "--max",
+                                                "1000000000000", "--series",  "OUT"}
+                                 << QByteArray(" of 2000000000000 steps, ") << "series.csv";
         // Past the analysis, the table of the whole run is made again for the plot.
         QTest::newRow("analyse --plot")
             << QStringList{"analyse", "never.tmb", "--max", "20000000", "--plot", "OUT"}
@@ -84,8 +84,8 @@ class ProgressTest : public QObject {
         QTest::newRow("atlas, error to a file")
             << QStringList{"atlas", "never.tmb", "--max", "1000000", "--csv", "OUT"} << true;
         QTest::newRow("short census") << QStringList{"census", "--soups", "100"} << false;
-        QTest::newRow("short analyse") << QStringList{"analyse", "never.tmb", "--max", "1000"}
-                                       << false;
+        QTest::newRow("short analyse")
+            << QStringList{"analyse", "never.tmb", "--max", "1000"} << false;
         QTest::newRow("short atlas")
             << QStringList{"atlas", "never.tmb", "--max", "100", "--csv", "OUT"} << false;
         QTest::newRow("short animate")

@@ -9,12 +9,12 @@
 #include <QString>
 #include <QStringList>
 
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 #include <vector>
 
 namespace clitest {
@@ -29,8 +29,8 @@ struct TerminalRun {
 // shows on it, types Ctrl+C. Ends it after `timeoutMs` at most.
 // With `errorFile`, standard error goes there instead (standard output stays
 // the terminal).
-inline TerminalRun OnTerminal(const QStringList& arguments, const QByteArray& await,
-                              int timeoutMs, const QString& errorFile = {}) {
+inline TerminalRun OnTerminal(const QStringList& arguments, const QByteArray& await, int timeoutMs,
+                              const QString& errorFile = {}) {
     QList<QByteArray> args{QByteArray(TAMBRIS_CLI)};
     for (const QString& a : arguments) args << a.toLocal8Bit();
     std::vector<char*> argv;

@@ -306,11 +306,11 @@ TEST(AnalyseField, ReportsProgressAndStopsWhenAsked) {
         SCOPED_TRACE(max);
         std::vector<life::AdvanceProgress> reports;
         life::TCellField reached, plainReached;
-        const auto told = life::AnalyseField(field, rules, max, &reached,
-                                             [&](const life::AdvanceProgress& p) {
-                                                 reports.push_back(p);
-                                                 return true;
-                                             });
+        const auto told =
+            life::AnalyseField(field, rules, max, &reached, [&](const life::AdvanceProgress& p) {
+                reports.push_back(p);
+                return true;
+            });
         ASSERT_TRUE(told);
         EXPECT_EQ(*told, life::AnalyseField(field, rules, max, &plainReached));
         EXPECT_EQ(reached, plainReached);

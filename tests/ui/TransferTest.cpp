@@ -185,9 +185,11 @@ class TransferTest : public QObject {
         QTest::newRow("RLE after a byte-order mark and a comment")
             << QByteArray("\xEF\xBB\xBF#N pair\r\n") + placed << placedCells << "3 4 2"
             << QString();
-        QTest::newRow("pattern file after a byte-order mark")
-            << QByteArray("\xEF\xBB\xBF" "2 3 1\r\n10 10\r\n") << "10 10"
-            << "2 3 1" << QString();
+        QTest::newRow("pattern file after a byte-order mark") << QByteArray(
+                                                                     "\xEF\xBB\xBF"
+                                                                     "2 3 1\r\n10 10\r\n")
+                                                              << "10 10"
+                                                              << "2 3 1" << QString();
         QTest::newRow("pattern file, LF") << QByteArray("2 3 1\n10 10\n") << "10 10"
                                           << "2 3 1" << QString();
         QTest::newRow("pattern file, hexadecimal")
@@ -208,9 +210,8 @@ class TransferTest : public QObject {
         Start("1 1 1\r\n5 5\r\n");
         // QString::fromUtf8 drops a leading mark: it is put in as the character.
         const bool marked = text.startsWith("\xEF\xBB\xBF");
-        QGuiApplication::clipboard()->setText(marked
-                                                  ? QChar(0xFEFF) + QString::fromUtf8(text.mid(3))
-                                                  : QString::fromUtf8(text));
+        QGuiApplication::clipboard()->setText(
+            marked ? QChar(0xFEFF) + QString::fromUtf8(text.mid(3)) : QString::fromUtf8(text));
         QCOMPARE(QGuiApplication::clipboard()->text().startsWith(QChar(0xFEFF)), marked);
         auto box = AnswerMessageBox();
         Key(Qt::Key_V);
