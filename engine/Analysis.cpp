@@ -27,6 +27,26 @@ struct PopulationRange {
 // few states.
 constexpr std::uint64_t MostDigests = std::uint64_t{1} << 21;
 
+// Where an analysis that reports its progress has come, for the steps below
+// to tell without carrying it through every call; one per thread.
+struct Reporter {
+    const std::function<bool(const AdvanceProgress&)>& report;
+    std::uint64_t done = 0, most = 0;
+};
+thread_local Reporter* reporter = nullptr;
+struct Stopped {};  // the report asked to stop
+
+// After `steps` more steps: tells the reporter, if any, each 2^16 steps.
+inline void Made(std::uint64_t steps = 1) {
+    if (!reporter) return;
+    const std::uint64_t before = reporter->done;
+    reporter->done += steps;
+    if (before >> 16 == reporter->done >> 16) return;
+    const AdvanceProgress progress{
+        reporter->done, reporter->most - std::min(reporter->most, reporter->done), false};
+    if (!reporter->report(progress)) throw Stopped{};
+}
+
 // The run told as it goes, in g + p steps and a few more: every generation's
 // population is kept, and the first repeat is found in a table of the
 // generations by a key that equal states share; a candidate is checked in
@@ -181,11 +201,13 @@ bool ExactRun::Run(FieldAnalysis& result, TCellField* reached) {
     int falseCandidates = 0;
     while (run.Generation() < lag) {
         run.Step();
+        Made();
         Remember(run.State());
     }
     std::uint64_t key = Key(0), next = 0;
     for (std::uint64_t n = 0;; ++n, key = next) {
         run.Step();
+        Made();
         Remember(run.State());
         next = NextKey(key, n);
 #if defined(__GNUC__)
@@ -235,6 +257,7 @@ FirstPass RunToLimit(const RowBits& start, const RuleTable& rules, std::uint64_t
     CycleWatch watch(start);
     while (run.Generation() < limit) {
         run.Step();
+        Made();
         populations.Add(LiveCellCount(run.State()));
         if ((pass.period = watch.Observe(run.State())) != 0) return pass;
     }
@@ -250,6 +273,7 @@ std::uint64_t PeriodEndingAtLimit(const RuleTable& rules, std::uint64_t limit,
     RowsRun onward(pass.last, rules);
     while (onward.Generation() < limit) {
         onward.Step();
+        Made();
         if (onward.State() == pass.last) return onward.Generation();
     }
     return 0;
@@ -274,16 +298,23 @@ FieldAnalysis WholeStatesAnalysis(const RowBits& start, const RuleTable& rules,
     if (period != 0) {
         // g: the first generation whose state comes back `period` steps later.
         RowsRun early(start, rules), late(start, rules);
-        late.Step(period);
+        for (std::uint64_t left = period; left > 0;) {
+            const std::uint64_t now = std::min<std::uint64_t>(left, 1 << 16);
+            late.Step(now);
+            Made(now);
+            left -= now;
+        }
         while (!(early.State() == late.State())) {
             early.Step();
             late.Step();
+            Made(2);
         }
         generation = early.Generation();
         atGeneration = early.State();
         cycle = {LiveCellCount(atGeneration), LiveCellCount(atGeneration)};
         for (std::uint64_t i = 1; i < period; ++i) {
             early.Step();
+            Made();
             cycle.Add(LiveCellCount(early.State()));
         }
     }
@@ -334,6 +365,27 @@ FieldAnalysis AnalyseField(const TCellField& field, const RuleValues& rules,
 FieldAnalysis AnalyseField(const TCellField& field, const RuleTable& rule,
                            std::uint64_t maxGenerations, TCellField* reached) {
     return detail::AnalyseField(field, rule, maxGenerations, reached, MostDigests);
+}
+
+std::optional<FieldAnalysis> AnalyseField(
+    const TCellField& field, const RuleTable& rule, std::uint64_t maxGenerations,
+    TCellField* reached, const std::function<bool(const AdvanceProgress&)>& report) {
+    // The most steps: G (and a few) told as it goes, else up to G and G again,
+    // and then at most g + 2p to find where the cycle starts.
+    Reporter progress{report, 0,
+                      maxGenerations <= MostDigests ? maxGenerations : 2 * maxGenerations};
+    Reporter* const outer = reporter;
+    reporter = &progress;
+    std::optional<FieldAnalysis> result;
+    try {
+        result = AnalyseField(field, rule, maxGenerations, reached);
+    } catch (const Stopped&) {
+    } catch (...) {
+        reporter = outer;
+        throw;
+    }
+    reporter = outer;
+    return result;
 }
 
 FieldAnalysis detail::AnalyseFieldByKeys(const TCellField& field, const RuleTable& rules,

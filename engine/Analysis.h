@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "CellField.h"
 #include "Rules.h"
+#include "Trajectory.h"
 
 namespace life {
 
@@ -49,6 +51,12 @@ FieldAnalysis AnalyseField(const TCellField& field, const RuleValues& rules,
                            std::uint64_t maxGenerations, TCellField* reached = nullptr);
 FieldAnalysis AnalyseField(const TCellField& field, const RuleTable& rule,
                            std::uint64_t maxGenerations, TCellField* reached = nullptr);
+// The same, telling `report` about every 2^16 steps where it has come (`left`
+// counts the most steps still to make); a `report` that returns false stops
+// the analysis, which then tells nothing (and leaves `reached` alone).
+std::optional<FieldAnalysis> AnalyseField(
+    const TCellField& field, const RuleTable& rule, std::uint64_t maxGenerations,
+    TCellField* reached, const std::function<bool(const AdvanceProgress&)>& report);
 
 namespace detail {
 // The same, telling runs as they go only up to G = mostDigests (tests reach

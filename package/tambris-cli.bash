@@ -11,8 +11,8 @@ declare -gA _tambris_cli_files=(
     ['random -o']='tmb|rle'
     ['render FILE']='tmb' ['render -o']='png|jpg|jpeg|webp|bmp'
     ['animate FILE']='tmb' ['animate -o']='gif'
-    ['analyse FILE']='tmb' ['analyse --series']='csv' ['analyse --plot']='png'
-    ['atlas FILE|TABLE']='tmb' ['atlas -o']='png' ['atlas --csv']='csv' ['atlas --merge']='csv'
+    ['analyse FILE']='tmb' ['analyse --series']='csv' ['analyse --plot']='png|jpg|jpeg|webp|bmp'
+    ['atlas FILE|TABLE']='tmb' ['atlas -o']='png|jpg|jpeg|webp|bmp' ['atlas --csv']='csv' ['atlas --merge']='csv'
     ['atlas --rules']='*'  # a file of rules, of any name
     ['convert IN']='tmb|rle' ['convert OUT']='tmb|rle'
     ['census FILE|TABLE']='tmb' ['census --csv']='csv' ['census --merge']='csv'

@@ -85,6 +85,12 @@ std::string ToolUsage() {
            "under another rule goes to RLE: to OUT.rle, or to standard output. Rules with\n"
            "birth on 0 (B0) run as Tambris defines them, the border staying dead; Golly\n"
            "emulates them differently.\n"
+           "\nProgress:\n"
+           "Long work (census, atlas, analyse, animate's --from, step) shows one line on\n"
+           "standard error, refreshed in place: what is done of how much, the rate and the\n"
+           "time left; only when standard error is a terminal and the work looks like taking\n"
+           "more than about a second. Ctrl+C then stops the work, writing nothing, with exit\n"
+           "status 130.\n"
            "\nRun 'tambris-cli COMMAND --help' for the options of a command.\n";
     return out.str();
 }

@@ -115,6 +115,8 @@ struct Drawing {
     // The formats fieldPicture writes here, as Qt's image writers name them
     // ("png", "jpeg", "webp", "bmp"): those of the four whose writer Qt has.
     std::vector<std::string> (*pictureFormats)();
+    // A PNG file's picture in another of pictureFormats (the same bytes for "png").
+    std::string (*pictureAs)(const std::string& png, const std::string& format);
     // A chart of the population over the generations, the cycle marked.
     std::string (*populationPlot)(const PopulationPlot& plot);
     // The sheet, each tile the field's picture scaled smoothly to a quarter.
@@ -124,6 +126,18 @@ struct Drawing {
 
 // Loads the module once. Throws std::runtime_error when it is missing.
 const Drawing& LoadDrawing();
+
+struct ParsedCommand;
+struct UsageError;
+
+// The format a picture named `out` is written in, as Qt's writers name it:
+// the one its extension names among pictureFormats (.png, .jpg, .jpeg, .webp,
+// .bmp), PNG for "-" and a name without an extension; none for another.
+std::optional<std::string> PictureFormat(const std::string& out);
+// The error for such another, listing the extensions written here.
+UsageError NoSuchPicture(const ParsedCommand& cmd, const std::string& out);
+// What CheckOutputs calls such a picture: "JPEG picture", "WebP picture".
+std::string PictureKind(const std::string& format);
 
 }  // namespace cli
 

@@ -19,6 +19,28 @@ OptionSpec RuleOption() {
             .shared = true};
 }
 
+OptionSpec RuleValuesOption(std::string help) {
+    return {"--rules", "MIN MAX BORN", std::move(help), 3};
+}
+
+std::optional<life::RuleValues> GivenDialogRules(const ParsedCommand& cmd) {
+    const auto given = cmd.values.find("--rules");
+    // atlas's --rules LIST|FILE is another option.
+    if (given == cmd.values.end() || given->second.size() != 3) return std::nullopt;
+    if (GivenRule(cmd))
+        throw UsageError{"give either --rules MIN MAX BORN or --rule B.../S...H",
+                         CommandUsage(*cmd.command)};
+    int values[3];
+    for (std::size_t i = 0; i < 3; ++i)
+        if (const auto value = WholeNumber(given->second[i], 1, 6))
+            values[i] = static_cast<int>(*value);
+        else
+            throw UsageError{"invalid value for --rules: '" + given->second[i] +
+                                 "' (expected 1 to 6, as in the rules dialog)",
+                             CommandUsage(*cmd.command)};
+    return life::RuleValues{values[0], values[1], values[2]};
+}
+
 namespace {
 constexpr int MostThreads = 256;
 }
@@ -68,7 +90,9 @@ SourceField LoadSourceField(const ParsedCommand& cmd) {
     const bool random = cmd.Option("--nth").has_value();
     if (random == !cmd.arguments.empty())
         throw UsageError{"give either FILE or --nth K", CommandUsage(*cmd.command)};
-    const std::optional<life::RuleTable> given = GivenRule(cmd);
+    const std::optional<life::RuleValues> values = GivenDialogRules(cmd);
+    const std::optional<life::RuleTable> given =
+        values ? std::optional(life::MakeRuleTable(*values)) : GivenRule(cmd);
     SourceField result;
     if (random) {
         const std::uint64_t nth = cmd.Number("--nth", 1, 1, MaxRandomField);
@@ -84,7 +108,7 @@ SourceField LoadSourceField(const ParsedCommand& cmd) {
     }
     if (given) {
         result.rule = *given;
-        result.rules = life::RuleValuesOf(*given).value_or(life::RuleValues{});
+        result.rules = values ? *values : life::RuleValuesOf(*given).value_or(life::RuleValues{});
     }
     return result;
 }

@@ -29,6 +29,14 @@ struct SourceField {
 // The option `--rule B.../S...H`, one for every command that runs a rule.
 OptionSpec RuleOption();
 
+// The option `--rules MIN MAX BORN`: the three values of the rules dialog,
+// with `help` saying what they do in the command.
+OptionSpec RuleValuesOption(std::string help);
+
+// The values given with --rules, if any. Throws UsageError for a value
+// outside 1 to 6, and when --rule is given too.
+std::optional<life::RuleValues> GivenDialogRules(const ParsedCommand& cmd);
+
 // The option `--threads T`, one for every command that works on threads.
 OptionSpec ThreadsOption();
 
@@ -48,7 +56,7 @@ std::string RuleName(const SourceField& source);
 life::TCellField NthRandomField(std::uint64_t nth);
 
 // Takes FILE or --nth K, exactly one of them (UsageError otherwise), and
-// --rule if the command has it. Throws life::FileError.
+// --rule or --rules if the command has them. Throws life::FileError.
 SourceField LoadSourceField(const ParsedCommand& cmd);
 
 }  // namespace cli

@@ -1,8 +1,9 @@
 #include "ProgressLine.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
+#include <system_error>
 
 #ifdef _WIN32
 #include <io.h>
@@ -21,6 +22,20 @@ std::atomic<bool> listening{false}, interrupted{false};
 // Shown once the work has run this long and looks like taking longer than a second.
 constexpr auto FirstLook = std::chrono::milliseconds(250);
 constexpr auto Refresh = std::chrono::milliseconds(250);
+
+// "12400 a second", "3.21 million a second".
+std::string RateText(double rate) {
+    std::ostringstream text;
+    if (rate >= 1e6) {
+        text.precision(3);
+        text << rate / 1e6 << " million";
+    } else {
+        text.precision(rate >= 100 ? 0 : 1);
+        text << std::fixed << rate;
+    }
+    text << " a second";
+    return text.str();
+}
 
 }  // namespace
 
@@ -61,31 +76,54 @@ bool ProgressLine::Interrupted() const {
     return terminal_ && interrupted != 0;
 }
 
+bool ProgressLine::Due(double& elapsed) const {
+    const Clock::time_point now = Clock::now();
+    elapsed = std::chrono::duration<double>(now - start_).count();
+    return now - start_ >= FirstLook && (width_ == 0 || now - shown_ >= Refresh);
+}
+
 bool ProgressLine::Show(const life::AdvanceProgress& progress, std::uint64_t total) {
     if (!terminal_) return true;
     if (interrupted) return false;
-    const Clock::time_point now = Clock::now();
-    const double elapsed = std::chrono::duration<double>(now - start_).count();
-    if (now - start_ < FirstLook || (width_ > 0 && now - shown_ < Refresh)) return true;
+    double elapsed = 0;
+    if (!Due(elapsed)) return true;
     const double rate = progress.done / std::max(elapsed, 1e-9);
     const double left = progress.left / std::max(rate, 1e-9);
-    if (width_ == 0 && elapsed + left < 1.0) return true;  // over soon: no line at all
-    shown_ = now;
-
     std::ostringstream line;
     line.precision(3);
     if (progress.repeated)
         line << "repeat found; " << progress.left << " steps left, " << TimeLeftText(left);
     else
-        line << "generation " << progress.done << " of " << total << ", " << rate / 1e6
-             << " million a second, " << TimeLeftText(left) << " left; no repeat found yet";
-    std::string text = line.str();
+        line << "generation " << progress.done << " of " << total << ", " << RateText(rate) << ", "
+             << TimeLeftText(left) << " left; no repeat found yet";
+    Put(line.str(), elapsed, left);
+    return true;
+}
+
+bool ProgressLine::Show(std::uint64_t done, std::uint64_t total, const char* unit) {
+    if (!terminal_) return true;
+    if (interrupted) return false;
+    double elapsed = 0;
+    if (!Due(elapsed)) return true;
+    done = std::min(done, total);
+    const double rate = done / std::max(elapsed, 1e-9);
+    // Nothing done yet: no rate to go by, and no end in sight.
+    const double left = done ? (total - done) / std::max(rate, 1e-9) : 1e300;
+    std::ostringstream line;
+    line << done << " of " << total << ' ' << unit << ", " << RateText(rate) << ", "
+         << (done ? TimeLeftText(left) + " left" : std::string("time left not known yet"));
+    Put(line.str(), elapsed, left);
+    return true;
+}
+
+void ProgressLine::Put(std::string text, double elapsed, double left) {
+    if (width_ == 0 && elapsed + left < 1.0) return;  // over soon: no line at all
+    shown_ = Clock::now();
     const std::size_t width = text.size();
     if (width < width_) text.append(width_ - width, ' ');  // over the longer line before
     width_ = width;
     std::fputs(("\r" + text).c_str(), stderr);
     std::fflush(stderr);
-    return true;
 }
 
 void ProgressLine::Clear() {
@@ -93,6 +131,56 @@ void ProgressLine::Clear() {
     std::fputs(("\r" + std::string(width_, ' ') + "\r").c_str(), stderr);
     std::fflush(stderr);
     width_ = 0;
+}
+
+ProgressCount::ProgressCount(std::uint64_t total, const char* unit, std::function<void()> stop,
+                             const std::atomic<std::uint64_t>* taken)
+    : total_(total), unit_(unit), stop_(std::move(stop)), counted_(taken ? *taken : done_) {
+    if (!line_.OnTerminal()) return;
+    try {
+        watcher_ = std::thread([this] { Watch(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the work goes on without a line.
+    }
+}
+
+ProgressCount::~ProgressCount() {
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        ending_ = true;
+    }
+    ended_.notify_all();
+    if (watcher_.joinable()) watcher_.join();
+}
+
+void ProgressCount::Watch() {
+    bool stopped = false;
+    std::unique_lock<std::mutex> hold(mutex_);
+    while (!ended_.wait_for(hold, std::chrono::milliseconds(50), [this] { return ending_; })) {
+        if (!line_.Show(counted_.load(std::memory_order_relaxed), total_, unit_) && !stopped) {
+            stopped = true;
+            if (stop_) stop_();
+        }
+    }
+    line_.Clear();
+}
+
+void ProgressCount::Check() {
+    if (Interrupted()) throw Interruption();
+}
+
+void AdvanceShowingProgress(life::TCellField& field, std::uint64_t generations,
+                            const life::RuleTable& rule) {
+    if (generations == 0) return;
+    life::RowBits bits;
+    life::PackRows(field, bits);
+    ProgressLine progress;
+    if (!life::FastForwardRows(bits, generations, rule, [&](const life::AdvanceProgress& p) {
+            return progress.Show(p, generations);
+        }))
+        throw Interruption();
+    progress.Clear();
+    life::UnpackRows(bits, field);
 }
 
 }  // namespace cli

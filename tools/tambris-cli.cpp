@@ -138,6 +138,9 @@ int main(int argc, char** argv) {
             return 0;
         }
         return cmd.command->run(cmd);
+    } catch (const cli::Interruption& error) {
+        std::cerr << "tambris-cli: " << error.what() << '\n';
+        return cli::InterruptedStatus;
     } catch (const cli::UsageError& error) {
         std::cerr << cli::UsageErrorText(error);
         return 2;

@@ -11,29 +11,9 @@
 namespace patterntext {
 namespace {
 
-bool IsLineEnd(char ch) {
-    return ch == '\n' || ch == '\r';
-}
-
-bool IsRleBlank(char ch) {
-    return ch == ' ' || ch == '\t' || IsLineEnd(ch);
-}
-
 // The blanks of a pattern file: every character of code 32 or below.
 bool IsPatternBlank(char ch) {
     return static_cast<unsigned char>(ch) <= ' ';
-}
-
-bool LooksLikeRle(std::string_view text) {
-    std::size_t i = 0;
-    for (;;) {
-        while (i < text.size() && IsRleBlank(text[i])) ++i;
-        if (i == text.size() || text[i] != '#') break;
-        while (i < text.size() && !IsLineEnd(text[i])) ++i;
-    }
-    if (i == text.size() || text[i] != 'x') return false;
-    for (++i; i < text.size() && (text[i] == ' ' || text[i] == '\t');) ++i;
-    return i < text.size() && text[i] == '=';
 }
 
 // A sign, then digits, perhaps after a "$", "x" or "0x": the reader says
@@ -47,7 +27,9 @@ bool LooksLikeInteger(std::string_view word) {
     return true;
 }
 
+// The words "MIN MAX BORN" first, after a byte-order mark, which the reader skips.
 bool LooksLikePatternFile(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::size_t i = 0;
     for (int words = 0; words < 3; ++words) {
         while (i < text.size() && IsPatternBlank(text[i])) ++i;
@@ -61,7 +43,7 @@ bool LooksLikePatternFile(std::string_view text) {
 }  // namespace
 
 Kind KindOf(std::string_view text) {
-    if (LooksLikeRle(text)) return Kind::Rle;
+    if (life::LooksLikeRle(text)) return Kind::Rle;
     if (LooksLikePatternFile(text)) return Kind::PatternFile;
     return Kind::Neither;
 }

@@ -129,6 +129,64 @@ class AnalyseTest : public QObject {
         QCOMPARE(a, b);
     }
 
+    // --rules MIN MAX BORN runs those rules over the file's, or over 3 3 2 for
+    // --nth: the report is that of the field written with those rules.
+    void ruleValuesRunInsteadOfTheFiles_data() {
+        QTest::addColumn<QStringList>("source");
+        QTest::addColumn<QString>("rules");
+        QTest::newRow("file") << QStringList{FirstRandomField()} << "2 2 2";
+        QTest::newRow("--nth") << QStringList{"--nth", "2"} << "4 5 1";
+        QTest::newRow("min above max") << QStringList{FirstRandomField()} << "5 3 2";
+    }
+
+    void ruleValuesRunInsteadOfTheFiles() {
+        QFETCH(QStringList, source);
+        QFETCH(QString, rules);
+        const QStringList values = rules.split(' ');
+        const QString nth = source.first() == "--nth" ? source.last() : "1";
+        const QString written = dir.filePath("rules-" + values.join('-') + ".tmb");
+        QCOMPARE(Cli(QStringList{"random", "--nth", nth, "--rules"} + values +
+                     QStringList{"-o", written})
+                     .status,
+                 0);
+        QVERIFY(ReadAll(written).startsWith((rules + "\r\n").toLatin1()));
+        const QStringList options{"--max", "5000", "--json"};
+        const Run given =
+            Cli(QStringList{"analyse"} + source + QStringList{"--rules"} + values + options);
+        const Run file = Cli(QStringList{"analyse", written} + options);
+        QCOMPARE(given.status, 0);
+        QCOMPARE(file.status, 0);
+        QJsonObject a = QJsonDocument::fromJson(given.out).object();
+        QJsonObject b = QJsonDocument::fromJson(file.out).object();
+        QCOMPARE(a.value("rules").toString(), rules);
+        a.remove("source");
+        b.remove("source");
+        QCOMPARE(a, b);
+    }
+
+    void badRuleValuesExitWithTwo_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("analyse 7") << QStringList{"analyse", "--nth", "1", "--rules", "3", "3", "7"}
+                                   << "invalid value for --rules: '7' (expected 1 to 6";
+        QTest::newRow("analyse with --rule")
+            << QStringList{"analyse", "--nth", "1", "--rules", "3", "3", "2", "--rule", "B2/S3H"}
+            << "give either --rules MIN MAX BORN or --rule B.../S...H";
+        QTest::newRow("analyse two values")
+            << QStringList{"analyse", "--nth", "1", "--rules", "3", "3"} << "--rules";
+        QTest::newRow("random 0") << QStringList{"random", "--rules", "0", "3", "2"}
+                                  << "invalid value for --rules: '0' (expected 1 to 6";
+    }
+
+    void badRuleValuesExitWithTwo() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const Run run = Cli(arguments);
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+        QVERIFY(run.out.isEmpty());
+    }
+
     void seriesRunsToTheEndOfTheCycle_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("last");

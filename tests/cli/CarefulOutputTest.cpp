@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "CliRun.h"
+#include "TerminalRun.h"
 
 using namespace clitest;
 
@@ -41,56 +42,6 @@ void WithoutThreads() {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
     const rlimit one{1, 1};  // after setuid: counted for nobody, and exec still works
     setrlimit(RLIMIT_NPROC, &one);
-}
-
-// What the tool wrote to the terminal, and how it ended.
-struct TerminalRun {
-    int status = -1;  // the exit code; -1 when killed by a signal or still running
-    QByteArray screen;
-};
-
-// Runs the tool on a terminal (a pseudo-terminal of our own); once `await`
-// shows on it, types Ctrl+C. Ends it after `timeoutMs` at most.
-TerminalRun OnTerminal(const QStringList& arguments, const QByteArray& await, int timeoutMs) {
-    QList<QByteArray> args{QByteArray(TAMBRIS_CLI)};
-    for (const QString& a : arguments) args << a.toLocal8Bit();
-    std::vector<char*> argv;
-    for (QByteArray& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    TerminalRun run;
-    QElapsedTimer clock;
-    clock.start();
-    bool typed = false;
-    while (clock.elapsed() < timeoutMs) {
-        pollfd ready{master, POLLIN, 0};
-        if (poll(&ready, 1, 100) > 0) {
-            char buffer[4096];
-            const ssize_t n = read(master, buffer, sizeof buffer);
-            if (n <= 0) break;  // the tool has ended and closed the terminal
-            run.screen.append(buffer, n);
-        }
-        if (!typed && !await.isEmpty() && run.screen.contains(await)) {
-            typed = write(master, "\x03", 1) == 1;
-        }
-    }
-    int status = 0;
-    pid_t ended = 0;
-    for (int wait = 0; wait < 100 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++wait)
-        usleep(50000);  // closing the terminal comes just before the end
-    if (ended == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        status = -1;
-    }
-    close(master);
-    run.status = status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The batch tool as scripts use it: the real executable, real files.
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -306,6 +307,81 @@ class CliTest : public QObject {
                             ".png, .jpg, .jpeg, .webp, .bmp, or give no extension for PNG"));
     }
 
+    // The plot and the sheet, as render's picture, in the format their name
+    // says: the pixels of the PNG where the format keeps them all.
+    void everyPictureIsWhatItsExtensionSays_data() {
+        QTest::addColumn<QStringList>("arguments");  // OUT: the picture
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::addColumn<bool>("lossless");
+        const QStringList plot{"analyse", "--nth", "1", "--max", "300", "--plot", "OUT"};
+        const QStringList sheet{"atlas", "--nth", "1", "--max", "100", "-o", "OUT"};
+        const struct {
+            const char* extension;
+            QByteArray magic;
+            bool lossless;
+        } formats[] = {{"jpg", "\xff\xd8\xff", false},
+                       {"JPEG", "\xff\xd8\xff", false},
+                       {"webp", "RIFF", true},
+                       {"bmp", "BM", true}};
+        for (const auto& f : formats) {
+            QTest::addRow("analyse --plot .%s", f.extension)
+                << plot << f.extension << f.magic << f.lossless;
+            QTest::addRow("atlas -o .%s", f.extension)
+                << sheet << f.extension << f.magic << f.lossless;
+        }
+        QTest::newRow("atlas --merge -o .bmp")
+            << QStringList{"atlas", "--merge", "MERGED", "-o", "OUT"} << "bmp" << QByteArray("BM")
+            << true;
+    }
+    void everyPictureIsWhatItsExtensionSays() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, extension);
+        QFETCH(QByteArray, magic);
+        QFETCH(bool, lossless);
+        const QString table = dir.filePath("merged.csv");
+        if (arguments.contains("MERGED"))
+            QCOMPARE(Cli({"atlas", "--nth", "1", "--max", "100", "--csv", table}).status, 0);
+        const auto named = [&](const QString& name) {
+            QStringList a = arguments;
+            a.replaceInStrings(QRegularExpression("^OUT$"), name);
+            a.replaceInStrings(QRegularExpression("^MERGED$"), table);
+            return a;
+        };
+        const QString path = dir.filePath(arguments.first() + "-picture." + extension);
+        const QString png = dir.filePath(arguments.first() + "-picture.png");
+        const Run run = Cli(named(path));
+        QVERIFY2(run.status == 0, run.err.constData());
+        QVERIFY(ReadAll(path).startsWith(magic));
+        QCOMPARE(Cli(named(png)).status, 0);
+        const QImage image(path), reference(png);
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.size(), reference.size());
+        if (lossless)
+            QCOMPARE(image.convertToFormat(QImage::Format_RGB32),
+                     reference.convertToFormat(QImage::Format_RGB32));
+    }
+
+    void everyPictureRefusesAnotherExtension_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("analyse --plot") << QStringList{"analyse", "--nth", "1", "--plot", "OUT"};
+        QTest::newRow("atlas -o") << QStringList{"atlas", "--nth", "1", "-o", "OUT"};
+        QTest::newRow("atlas --merge -o")
+            << QStringList{"atlas", "--merge", dir.filePath("no-such.csv"), "-o", "OUT"};
+    }
+    void everyPictureRefusesAnotherExtension() {
+        QFETCH(QStringList, arguments);
+        const QString path = dir.filePath("refused.gif");
+        arguments.replaceInStrings(QRegularExpression("^OUT$"), path);
+        const Run run = Cli(arguments);
+        QCOMPARE(run.status, 2);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(run.err.left(run.err.indexOf('\n')),
+                 "tambris-cli: " + arguments.first().toUtf8() +
+                     " writes no .gif pictures here: name the picture .png, .jpg, .jpeg, .webp, "
+                     ".bmp, or give no extension for PNG");
+    }
+
     // The window's text, after the file and, in a pattern file, the line.
     void errorsPrintTheUsersTextAndExitWithOne_data() {
         QTest::addColumn<QStringList>("arguments");
@@ -481,9 +557,10 @@ class CliTest : public QObject {
         QTest::newRow("--rule beside --rules")
             << QStringList{"census", "--soups", "3", "--rule", "B2/S3H"}
             << QStringList{"census", "--soups", "3", "--rules", "3", "3", "2"};
-        QTest::newRow("--rul is --rule alone in analyse")
-            << QStringList{"analyse", pair, "--rul", "B2/S34H"}
-            << QStringList{"analyse", pair, "--rule", "B2/S34H"};
+        // analyse has --rules too, as census has: there --rul is ambiguous.
+        QTest::newRow("--rul is --rule alone in step")
+            << QStringList{"step", pair, "--rul", "B2/S34H"}
+            << QStringList{"step", pair, "--rule", "B2/S34H"};
         QTest::newRow("last -n") << QStringList{"step", pair, "-n", "1", "-n2"}
                                  << QStringList{"step", pair, "-n", "2"};
         QTest::newRow("last --max") << QStringList{"analyse", pair, "--max=3", "--max", "10"}

@@ -110,6 +110,9 @@ TEST_P(Verdicts, AreThoseOfThePlainRun) {
     EXPECT_EQ(life::detail::AnalyseFieldByKeys(field, life::MakeRuleTable(t.rules), t.max, nullptr,
                                                {life::detail::RepeatKeys::Digests}),
               expected);
+    EXPECT_EQ(life::AnalyseField(field, life::MakeRuleTable(t.rules), t.max, nullptr,
+                                 [](const life::AdvanceProgress&) { return true; }),
+              expected);
 }
 
 using life::Verdict;
@@ -289,6 +292,46 @@ TEST(AdvanceGenerations, ReportsProgressAndStopsWhenAsked) {
                                        [&](const life::AdvanceProgress&) { return ++calls < 2; }));
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(bits, start);
+}
+
+// An analysis told along the way, both ways (as it goes up to 2^21, by whole
+// states beyond), and stopped on request telling nothing.
+TEST(AnalyseField, ReportsProgressAndStopsWhenAsked) {
+    RulesGuard guard;
+    life::RandomSeed = 0;
+    life::TCellField field;
+    life::RandomField(field);  // under 2 2 2 no repeat for a long time
+    const life::RuleTable rules = life::MakeRuleTable({2, 2, 2});
+    for (const std::uint64_t max : {200'000u, 2'500'000u}) {
+        SCOPED_TRACE(max);
+        std::vector<life::AdvanceProgress> reports;
+        life::TCellField reached, plainReached;
+        const auto told =
+            life::AnalyseField(field, rules, max, &reached, [&](const life::AdvanceProgress& p) {
+                reports.push_back(p);
+                return true;
+            });
+        ASSERT_TRUE(told);
+        EXPECT_EQ(*told, life::AnalyseField(field, rules, max, &plainReached));
+        EXPECT_EQ(reached, plainReached);
+        ASSERT_GE(reports.size(), 3u);
+        // Every 2^16 steps, of at most G steps told as it goes, else 2G.
+        const std::uint64_t most = max <= (1u << 21) ? max : 2 * max;
+        for (std::size_t i = 0; i < reports.size(); ++i) {
+            EXPECT_EQ(reports[i].done, (i + 1) << 16);
+            EXPECT_EQ(reports[i].done + reports[i].left, most);
+        }
+
+        int calls = 0;
+        life::TCellField untouched;
+        EXPECT_FALSE(life::AnalyseField(field, rules, max, &untouched,
+                                        [&](const life::AdvanceProgress&) { return ++calls < 2; }));
+        EXPECT_EQ(calls, 2);
+        EXPECT_EQ(untouched, life::TCellField{});
+        // The stopped report is gone: a plain analysis tells nobody.
+        life::AnalyseField(field, rules, 100'000);
+        EXPECT_EQ(calls, 2);
+    }
 }
 
 TEST(TraceGenerations, CountsLiveBornAndDiedCells) {

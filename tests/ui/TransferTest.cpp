@@ -179,6 +179,17 @@ class TransferTest : public QObject {
         QTest::newRow("RLE after comments and blank lines")
             << QByteArray("\n#N name\r\n#C more\n\n") + placed << placedCells << "3 4 2"
             << QString();
+        // Text copied from a file saved by some Windows editors.
+        QTest::newRow("RLE after a byte-order mark")
+            << "\xEF\xBB\xBF" + placed << placedCells << "3 4 2" << QString();
+        QTest::newRow("RLE after a byte-order mark and a comment")
+            << QByteArray("\xEF\xBB\xBF#N pair\r\n") + placed << placedCells << "3 4 2"
+            << QString();
+        QTest::newRow("pattern file after a byte-order mark") << QByteArray(
+                                                                     "\xEF\xBB\xBF"
+                                                                     "2 3 1\r\n10 10\r\n")
+                                                              << "10 10"
+                                                              << "2 3 1" << QString();
         QTest::newRow("pattern file, LF") << QByteArray("2 3 1\n10 10\n") << "10 10"
                                           << "2 3 1" << QString();
         QTest::newRow("pattern file, hexadecimal")
@@ -197,7 +208,11 @@ class TransferTest : public QObject {
         QFETCH(QString, rules);
         QFETCH(QString, warning);
         Start("1 1 1\r\n5 5\r\n");
-        QGuiApplication::clipboard()->setText(QString::fromUtf8(text));
+        // QString::fromUtf8 drops a leading mark: it is put in as the character.
+        const bool marked = text.startsWith("\xEF\xBB\xBF");
+        QGuiApplication::clipboard()->setText(
+            marked ? QChar(0xFEFF) + QString::fromUtf8(text.mid(3)) : QString::fromUtf8(text));
+        QCOMPARE(QGuiApplication::clipboard()->text().startsWith(QChar(0xFEFF)), marked);
         auto box = AnswerMessageBox();
         Key(Qt::Key_V);
         QCOMPARE(box->shown, !warning.isEmpty());

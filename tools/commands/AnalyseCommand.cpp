@@ -1,5 +1,5 @@
-// analyse FILE | --nth K [--rule B.../S...H] [--max G] [--json] [--series OUT.csv]
-// [--plot OUT.png]:
+// analyse FILE | --nth K [--rules MIN MAX BORN | --rule B.../S...H] [--max G] [--json]
+// [--series OUT.csv] [--plot OUT.png]:
 // what becomes of a field, as "key: value" lines or one JSON object.
 #include <atomic>
 #include <charconv>
@@ -17,6 +17,7 @@
 #include "NameEscapes.h"
 #include "OutputChecks.h"
 #include "PatternIo.h"
+#include "ProgressLine.h"
 
 namespace cli {
 namespace {
@@ -159,7 +160,11 @@ int Analyse(const ParsedCommand& cmd) {
     const bool json = cmd.Option("--json").has_value();
     const auto series = cmd.Option("--series");
     const auto plotFile = cmd.Option("--plot");
-    CheckOutputs(cmd.arguments, {{series, "CSV table"}, {plotFile, "PNG picture"}});
+    const std::optional<std::string> plotFormat =
+        plotFile ? PictureFormat(*plotFile) : std::optional<std::string>("png");
+    CheckOutputs(cmd.arguments,
+                 {{series, "CSV table"}, {plotFile, PictureKind(plotFormat.value_or("png"))}});
+    if (!plotFormat) throw NoSuchPicture(cmd, *plotFile);
     if (series == StandardStreamName && plotFile == StandardStreamName)
         throw UsageError{"--series and --plot cannot both go to standard output",
                          CommandUsage(*cmd.command)};
@@ -167,7 +172,15 @@ int Analyse(const ParsedCommand& cmd) {
     std::optional<SeriesAhead> ahead;
     if (series && *series != StandardStreamName && !plotFile)
         ahead.emplace(source, max, FsPath(*series));
-    const life::FieldAnalysis a = life::AnalyseField(source.field, source.rule, max);
+    const life::FieldAnalysis a = [&] {
+        ProgressLine progress;
+        const auto analysed = life::AnalyseField(
+            source.field, source.rule, max, nullptr, [&](const life::AdvanceProgress& p) {
+                return progress.Show(p.done, p.done + p.left, "steps");
+            });
+        if (!analysed) throw Interruption();  // the table under way is dropped with its writer
+        return *analysed;
+    }();
     // Up to the end of the first cycle, or G when nothing repeats.
     const std::uint64_t last = a.period ? a.generation + a.period : max;
     const bool seriesDone = ahead && ahead->Finish(last);
@@ -191,24 +204,27 @@ int Analyse(const ParsedCommand& cmd) {
         const std::uint64_t runEnd = a.period ? a.generation : last;
         PlotCurve run(0, runEnd), cycle(runEnd, last);
         std::string line;
-        life::TraceGenerations(source.field, source.rule, last,
-                               [&](const life::GenerationCounts& c) {
-                                   if (csv) {
-                                       line.clear();
-                                       AppendRow(line, c);
-                                       csv->Write(line);
-                                   }
-                                   if (plotFile) {
-                                       if (c.generation <= runEnd) run.Add(c.generation, c.live);
-                                       if (a.period && c.generation >= runEnd)
-                                           cycle.Add(c.generation, c.live);
-                                   }
-                               });
+        ProgressLine progress;
+        life::TraceGenerations(
+            source.field, source.rule, last, [&](const life::GenerationCounts& c) {
+                if (c.generation % 4096 == 0 && !progress.Show(c.generation, last, "generations"))
+                    throw Interruption();
+                if (csv) {
+                    line.clear();
+                    AppendRow(line, c);
+                    csv->Write(line);
+                }
+                if (plotFile) {
+                    if (c.generation <= runEnd) run.Add(c.generation, c.live);
+                    if (a.period && c.generation >= runEnd) cycle.Add(c.generation, c.live);
+                }
+            });
         if (csv) csv->Commit();
         if (plotFile) {
             plot.run = run.Points();
             if (a.period) plot.cycle = cycle.Points();
-            WriteFile(*plotFile, LoadDrawing().populationPlot(plot));
+            const Drawing& drawing = LoadDrawing();
+            WriteFile(*plotFile, drawing.pictureAs(drawing.populationPlot(plot), *plotFormat));
         }
     }
 
@@ -227,7 +243,9 @@ CommandSpec AnalyseCommand() {
             "Tell whether a field dies out, freezes, cycles or does not repeat within G "
             "generations.",
             {{"--nth", "K", "take the K-th random field (rules 3 3 2) instead of FILE"},
-             {"--max", "G", "generations to look for a repeat, 1 to 10^12 (default 1000000)"},
+             {"--max", "G",
+              "generations to look for a repeat, 1 to 10^12 (default 1000000); a long run shows "
+              "a progress line on a terminal (Ctrl+C stops, writing nothing)"},
              {"--json", "",
               "print one JSON object instead of key: value lines (a file name's bytes that are "
               "not UTF-8 as \\udc80 to \\udcff, as Python's surrogateescape reads them)"},
@@ -235,7 +253,10 @@ CommandSpec AnalyseCommand() {
               "write generation, live, born, died up to the cycle's end (- for standard output, "
               "which then holds only the table)"},
              {"--plot", "OUT.png",
-              "draw the population over the generations (- for standard output, alone)"},
+              "draw the population over the generations (- for standard output, alone): PNG, "
+              "or JPEG, WebP or BMP as the extension says (.jpg, .jpeg, .webp, .bmp)"},
+             RuleValuesOption("run these rules instead of the file's, each 1 to 6, as the rules "
+                              "dialog sets them (--nth: instead of 3 3 2)"),
              RuleOption()},
             Analyse};
 }

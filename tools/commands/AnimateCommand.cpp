@@ -9,6 +9,7 @@
 #include "FieldSource.h"
 #include "OutputChecks.h"
 #include "PatternIo.h"
+#include "ProgressLine.h"
 
 namespace cli {
 namespace {
@@ -48,7 +49,7 @@ int Animate(const ParsedCommand& cmd) {
     animation.delay = int(1000 / rate / 10);
     SourceField source = LoadSourceField(cmd);
     const life::RuleTable rule = source.rule;
-    life::AdvanceGenerations(source.field, from, rule);
+    AdvanceShowingProgress(source.field, from, rule);  // Ctrl+C: Interruption, nothing written
     animation.start = source.field;
     animation.advance = [every, rule](life::TCellField& field) {
         life::AdvanceGenerations(field, every, rule);
@@ -76,7 +77,9 @@ CommandSpec AnimateCommand() {
              {"-n", "N",
               "generations to show after the first, 0 to 10^6 (default 100), in N div S + 1 "
               "frames, at most 10^5: N up to 99999 S"},
-             {"--from", "G0", "first generation shown, 0 to 10^18 (default 0)"},
+             {"--from", "G0",
+              "first generation shown, 0 to 10^18 (default 0); a long way there shows a "
+              "progress line on a terminal (Ctrl+C stops, writing nothing)"},
              {"--every", "S", "generations from one frame to the next, 1 to 10^6 (default 1)"},
              {"--rate", "R",
               "frames per second, 1 to 100 (default 10); each frame lasts 1000 div R ms, "

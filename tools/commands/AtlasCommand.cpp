@@ -20,6 +20,7 @@
 #include "LargeHeap.h"
 #include "OutputChecks.h"
 #include "PatternIo.h"
+#include "ProgressLine.h"
 
 namespace cli {
 namespace {
@@ -109,6 +110,16 @@ std::string NoSheet(std::size_t rules) {
            std::to_string(rules) + ": write the table alone with --csv OUT.csv";
 }
 
+// The outputs checked before the work, and the format the sheet is written
+// in, as its name's extension says.
+std::string CheckSheetOutputs(const ParsedCommand& cmd, const std::optional<std::string>& out,
+                              const std::optional<std::string>& csv) {
+    const auto format = out ? PictureFormat(*out) : std::optional<std::string>("png");
+    CheckOutputs(cmd.arguments, {{out, PictureKind(format.value_or("png"))}, {csv, "CSV table"}});
+    if (!format) throw NoSuchPicture(cmd, *out);
+    return *format;
+}
+
 int Merge(const ParsedCommand& cmd, const std::optional<std::string>& out, int threads) {
     if (cmd.arguments.empty())
         throw UsageError{"--merge needs the tables to merge", CommandUsage(*cmd.command)};
@@ -121,7 +132,7 @@ int Merge(const ParsedCommand& cmd, const std::optional<std::string>& out, int t
         throw UsageError{
             "--merge needs -o OUT.png for the sheet, --csv OUT.csv for the table, or both",
             CommandUsage(*cmd.command)};
-    CheckOutputs(cmd.arguments, {{out, "PNG picture"}, {csv, "CSV table"}});
+    const std::string format = CheckSheetOutputs(cmd, out, csv);
     AtlasMerge merge;
     for (const std::string& table : cmd.arguments) merge.Add(table);
     AtlasTable& run = merge.table;
@@ -131,7 +142,7 @@ int Merge(const ParsedCommand& cmd, const std::optional<std::string>& out, int t
     const std::vector<AtlasRow> entries = merge.Rows();
     run.ownRules = OwnRuleIndex(run.rules, run.startRule);
     if (csv) WriteFile(*csv, AtlasCsv(run, entries));
-    if (out) WriteFile(*out, SheetPng(run, entries, threads));
+    if (out) WriteFile(*out, LoadDrawing().pictureAs(SheetPng(run, entries, threads), format));
     return 0;
 }
 
@@ -175,7 +186,7 @@ Shards CheckAtlasOptions(const ParsedCommand& cmd, const std::optional<std::stri
 AtlasTable StartTable(const ParsedCommand& cmd, const std::optional<std::string>& out) {
     AtlasTable run;
     run.maxGenerations = cmd.Number("--max", DefaultMaxGenerations, 1, MostMaxGenerations);
-    CheckOutputs(cmd.arguments, {{out, "PNG picture"}, {cmd.Option("--csv"), "CSV table"}});
+    CheckSheetOutputs(cmd, out, cmd.Option("--csv"));
     run.rules = RequestedRules(cmd, run.listed);
     if (out)
         if (const std::string why = NoSheet(run.rules.size()); !why.empty())
@@ -205,7 +216,8 @@ std::vector<AtlasRow> ShardRows(const AtlasTable& run, const Shards& shards) {
 // table made by the first thread to find every rule done. A failure to draw
 // shows after the table is written.
 void DrawWhileRunning(const ParsedCommand& cmd, const AtlasTable& run,
-                      std::vector<AtlasRow>& entries, JobFeed& feed, int threads) {
+                      std::vector<AtlasRow>& entries, JobFeed& feed, int threads,
+                      ProgressCount& progress) {
     const auto csv = cmd.Option("--csv");
     std::string png, table;
     std::once_flag tableMade;
@@ -230,12 +242,14 @@ void DrawWhileRunning(const ParsedCommand& cmd, const AtlasTable& run,
         failure = std::current_exception();
     }
     feed.Finish();  // a rule that failed (memory) fails the whole, table and all
+    progress.Check();
     if (csv) {
         std::call_once(tableMade, [&] { table = AtlasCsv(run, entries); });
         WriteFile(*csv, table);
     }
     if (failure) std::rethrow_exception(failure);
-    WriteFile(*cmd.Option("-o"), png);
+    const std::string out = *cmd.Option("-o");
+    WriteFile(out, LoadDrawing().pictureAs(png, PictureFormat(out).value_or("png")));
 }
 
 int Atlas(const ParsedCommand& cmd) {
@@ -246,21 +260,29 @@ int Atlas(const ParsedCommand& cmd) {
     const Shards shards = CheckAtlasOptions(cmd, out);
     const AtlasTable run = StartTable(cmd, out);
     std::vector<AtlasRow> entries = ShardRows(run, shards);
+    const int count = static_cast<int>(entries.size());
+    // Rules done, shown on a terminal; after Ctrl+C the rules left are skipped
+    // and the one under way stops, and nothing is written.
+    ProgressCount progress(static_cast<std::uint64_t>(count), "rules");
     const auto analyse = [&](int k) {
         AtlasRow& e = entries[k];
-        e.analysis =
-            life::AnalyseField(run.start, run.rules[e.index].table, run.maxGenerations, &e.reached);
+        if (progress.Interrupted()) return;
+        const auto analysed =
+            life::AnalyseField(run.start, run.rules[e.index].table, run.maxGenerations, &e.reached,
+                               [&](const auto&) { return !progress.Interrupted(); });
+        if (analysed) e.analysis = *analysed;
+        progress.Add(1);
     };
-    const int count = static_cast<int>(entries.size());
     // The rules run on threads of their own, this one joining them (Finish)
     // or, for a sheet, first loading Qt's libraries; then every tile is drawn
     // as its rule ends, and threads with nothing to draw run rules too.
     JobFeed feed(count, analyse);
     feed.Start(std::min(threads, count) - 1);
     if (out) {
-        DrawWhileRunning(cmd, run, entries, feed, threads);
+        DrawWhileRunning(cmd, run, entries, feed, threads, progress);
     } else {
         feed.Finish();
+        progress.Check();
         WriteFile(*cmd.Option("--csv"), AtlasCsv(run, entries));
     }
     return 0;
@@ -274,7 +296,9 @@ CommandSpec AtlasCommand() {
             "Run one field under each of the 132 rules of the rules dialog, or under any list of "
             "rules, or under all 16384; draw a contact sheet and write a table.",
             {{"--nth", "K", "take the K-th random field (rules 3 3 2) instead of FILE"},
-             {"-o", "OUT.png", "the sheet to write (at most 300 tiles)"},
+             {"-o", "OUT.png",
+              "the sheet to write (at most 300 tiles): PNG, or JPEG, WebP or BMP as the "
+              "extension says (.jpg, .jpeg, .webp, .bmp)"},
              {"--csv", "OUT.csv", "write the verdicts as a table (alone: no sheet is drawn)"},
              {"--max", "G", "generations to look for a repeat, 1 to 10^12 (default 100000)"},
              ThreadsOption(),

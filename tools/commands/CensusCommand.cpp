@@ -15,6 +15,7 @@
 #include "FieldSource.h"
 #include "OutputChecks.h"
 #include "PatternIo.h"
+#include "ProgressLine.h"
 #include "SeededSoups.h"
 #include "WorkerThreads.h"
 
@@ -73,6 +74,9 @@ life::CensusTable RunCensus(const Census& census, const SoupList& soups, int thr
     threads = static_cast<int>(
         std::min<std::uint64_t>(static_cast<std::uint64_t>(threads), (total + Chunk - 1) / Chunk));
     std::atomic<std::uint64_t> next{0};
+    // Ctrl+C makes the threads stop at their next chunk.
+    ProgressCount progress(
+        total, "soups", [&] { next = total; }, &next);
     std::vector<life::CensusTable> tables(static_cast<std::size_t>(threads));
     RunOnThreads(threads, [&](int t) {
         try {
@@ -82,6 +86,7 @@ life::CensusTable RunCensus(const Census& census, const SoupList& soups, int thr
             throw;
         }
     });
+    progress.Check();
     life::CensusTable table;
     table.reading = census.reading;
     for (const life::CensusTable& part : tables) table.Add(part);
@@ -127,10 +132,8 @@ int Merge(const ParsedCommand& cmd) {
 // The rules to run: --rules MIN MAX BORN as the rules dialog sets them, or any
 // rule with --rule, or the default.
 void CensusRules(const ParsedCommand& cmd, Census& census) {
+    const std::optional<life::RuleValues> values = GivenDialogRules(cmd);  // not with --rule
     if (const auto rule = GivenRule(cmd)) {
-        if (cmd.Option("--rules"))
-            throw UsageError{"give either --rules MIN MAX BORN or --rule B.../S...H",
-                             CommandUsage(*cmd.command)};
         if (life::BirthOnZero(*rule))
             throw UsageError{
                 "a census cannot run a rule with birth on 0 (B0): empty cells are "
@@ -140,18 +143,8 @@ void CensusRules(const ParsedCommand& cmd, Census& census) {
         census.rules = life::RuleValuesOf(*rule).value_or(life::RuleValues{});
         return;
     }
-    const auto given = cmd.values.find("--rules");
-    if (given == cmd.values.end()) return;
-    int values[3];
-    for (int i = 0; i < 3; ++i)
-        if (const auto value = WholeNumber(given->second[static_cast<std::size_t>(i)], 1, 6))
-            values[i] = static_cast<int>(*value);
-        else
-            throw UsageError{"invalid value for --rules: '" +
-                                 given->second[static_cast<std::size_t>(i)] +
-                                 "' (expected 1 to 6, as in the rules dialog)",
-                             CommandUsage(*cmd.command)};
-    census.rules = {values[0], values[1], values[2]};
+    if (!values) return;
+    census.rules = *values;
     census.rule = life::MakeRuleTable(census.rules);
 }
 
@@ -326,7 +319,7 @@ CommandSpec CensusCommand() {
             "with N cells in its least phase.",
             {{"--nth", "K", "the first soup is the K-th field, random or of --seed (default 1)"},
              {"--soups", "N", "how many random fields, 1 to 2^30 (default 1000)"},
-             {"--rules", "MIN MAX BORN", "the rules to run, each 1 to 6 (default 3 3 2)", 3},
+             RuleValuesOption("the rules to run, each 1 to 6 (default 3 3 2)"),
              RuleOption(),
              {"--max", "G", "generations to look for a repeat, 1 to 10^12 (default 100000)"},
              ThreadsOption(),

@@ -14,12 +14,12 @@
 namespace cli {
 namespace {
 
-// The extensions render writes, each with the format Qt's writer calls it.
+// The extensions of the pictures written, each with the format Qt's writer calls it.
 constexpr std::pair<const char*, const char*> PictureExtensions[] = {
     {"png", "png"}, {"jpg", "jpeg"}, {"jpeg", "jpeg"}, {"webp", "webp"}, {"bmp", "bmp"}};
 
-// The format OUT's extension names among those Qt writes here: PNG for "-"
-// and a name without an extension; none for another extension.
+}  // namespace
+
 std::optional<std::string> PictureFormat(const std::string& out) {
     std::string extension = out == StandardStreamName ? "" : FsPath(out).extension().string();
     if (extension.empty()) return "png";
@@ -41,19 +41,26 @@ UsageError NoSuchPicture(const ParsedCommand& cmd, const std::string& out) {
     for (const auto& [name, format] : PictureExtensions)
         if (std::find(formats.begin(), formats.end(), format) != formats.end())
             list += std::string(list.empty() ? "" : ", ") + "." + name;
-    return UsageError{"render writes no " + extension + " pictures here: name the picture " + list +
+    return UsageError{cmd.command->name + " writes no " + extension +
+                          " pictures here: name the picture " + list +
                           ", or give no extension for PNG",
                       CommandUsage(*cmd.command)};
 }
+
+std::string PictureKind(const std::string& format) {
+    std::string kind = format;
+    std::transform(kind.begin(), kind.end(), kind.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+    return (kind == "WEBP" ? "WebP" : kind) + " picture";
+}
+
+namespace {
 
 int Render(const ParsedCommand& cmd) {
     const std::string out = *cmd.Option("-o");
     const std::optional<std::string> format = PictureFormat(out);
     // An input named as the output is the worse mistake: told first.
-    std::string kind = format.value_or("png");
-    std::transform(kind.begin(), kind.end(), kind.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
-    CheckOutputs({cmd.arguments[0]}, {{out, (kind == "WEBP" ? "WebP" : kind) + " picture"}});
+    CheckOutputs({cmd.arguments[0]}, {{out, PictureKind(format.value_or("png"))}});
     if (!format) throw NoSuchPicture(cmd, out);
     // The picture shows cells alone: an RLE file without a rule will do.
     const LoadedPattern pattern =

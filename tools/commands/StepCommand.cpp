@@ -1,22 +1,15 @@
 // step FILE [-n N] [-o OUT] [--to rle|tmb] [--rule B.../S...H]: advance a pattern file.
-#include <iostream>
-
 #include "Commands.h"
 #include "FieldSource.h"
 #include "OutputChecks.h"
 #include "PatternIo.h"
 #include "ProgressLine.h"
-#include "RowBits.h"
-#include "Trajectory.h"
 
 namespace cli {
 namespace {
 
 // Any number costs no more than the generations up to the first repeat.
 constexpr std::uint64_t MaxGenerations = 1'000'000'000'000'000'000;
-
-// The exit status after Ctrl+C, as shells give a process that SIGINT ended.
-constexpr int Interrupted = 130;
 
 int Step(const ParsedCommand& cmd) {
     const std::uint64_t generations = cmd.Number("-n", 1, 0, MaxGenerations);
@@ -25,22 +18,9 @@ int Step(const ParsedCommand& cmd) {
     CheckOutputs({cmd.arguments[0]}, {{out, ""}});  // the pattern may replace its own file
     LoadedPattern pattern = ReadPatternFile(cmd.arguments[0], GivenRule(cmd));
     CheckPatternOutput(pattern.rule, pattern.values, out, format);
-    life::TCellField& field = pattern.field;
-    if (generations > 0) {
-        life::RowBits bits;
-        life::PackRows(field, bits);
-        ProgressLine progress;
-        const bool done = life::FastForwardRows(
-            bits, generations, pattern.rule,
-            [&](const life::AdvanceProgress& p) { return progress.Show(p, generations); });
-        progress.Clear();
-        if (!done) {
-            std::cerr << "tambris-cli: stopped by Ctrl+C; nothing written\n";
-            return Interrupted;
-        }
-        life::UnpackRows(bits, field);
-    }
-    WritePattern(field, pattern.rule, pattern.values, out, format);
+    // Ctrl+C during a long advance throws Interruption: nothing is written.
+    AdvanceShowingProgress(pattern.field, generations, pattern.rule);
+    WritePattern(pattern.field, pattern.rule, pattern.values, out, format);
     return 0;
 }
 

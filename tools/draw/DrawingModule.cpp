@@ -54,10 +54,8 @@ std::vector<std::string> PictureFormats() {
     return formats;
 }
 
-std::string FieldPicture(const life::TCellField& field, const std::string& format) {
-    const auto app = OffscreenApplication<QGuiApplication>();
-    const fieldpicture::LiveCellPainter painter(fieldpicture::MakeEmptyGrid());
-    const QImage picture = painter.MakeFieldPicture(field);
+// The picture in one of PictureFormats.
+std::string Encoded(const QImage& picture, const std::string& format) {
     if (format == "png") return PngBytes(picture);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -67,6 +65,22 @@ std::string FieldPicture(const life::TCellField& field, const std::string& forma
     if (!picture.save(&buffer, format.c_str(), quality))
         throw std::runtime_error("cannot encode the picture as " + format);
     return bytes.toStdString();
+}
+
+std::string FieldPicture(const life::TCellField& field, const std::string& format) {
+    const auto app = OffscreenApplication<QGuiApplication>();
+    const fieldpicture::LiveCellPainter painter(fieldpicture::MakeEmptyGrid());
+    return Encoded(painter.MakeFieldPicture(field), format);
+}
+
+std::string PictureAs(const std::string& png, const std::string& format) {
+    if (format == "png") return png;
+    const auto app = OffscreenApplication<QGuiApplication>();
+    const QImage picture = QImage::fromData(reinterpret_cast<const uchar*>(png.data()),
+                                            static_cast<int>(png.size()), "PNG");
+    if (picture.isNull())
+        throw std::runtime_error("cannot read the picture to encode it as " + format);
+    return Encoded(picture, format);
 }
 
 constexpr int PlotWidth = 1000, PlotHeight = 560;
@@ -175,7 +189,8 @@ void Animated(const Animation& animation) {
     GifAnimation(animation, threads);
 }
 
-const Drawing TheDrawing = {FieldPicture, PictureFormats, PopulationChart, Sheet, Animated};
+const Drawing TheDrawing = {FieldPicture,    PictureFormats, PictureAs,
+                            PopulationChart, Sheet,          Animated};
 
 }  // namespace
 }  // namespace cli
