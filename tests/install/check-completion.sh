@@ -43,7 +43,7 @@ expect_some '' step random render --help --version
 expect 'r' 'random render'
 expect '--v' '--version'
 expect_some 'step -' -n -o --help
-expect 'random --' '--help --nth --seed --to'
+expect 'random --' '--help --nth --rules --seed --to'
 expect 'step a.tmb --to ' 'rle tmb'
 expect 'step ' 'a.tmb sub'
 expect_some 'step a.tmb ' -n -o
