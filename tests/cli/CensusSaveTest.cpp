@@ -95,6 +95,59 @@ class CensusSaveTest : public QObject {
         QVERIFY(QDir(folder).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty());
     }
 
+    // --to picks the objects' format, as it does a pattern's: RLE that Golly
+    // opens, or pattern files where the rule allows them.
+    void saveFormatIsChosenByTo_data() {
+        QTest::addColumn<QStringList>("rule");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("rle of three values") << QStringList{"--rules", "3", "3", "2"} << "rle"
+                                             << ".rle" << QByteArray("#C A 60 x 135");
+        QTest::newRow("tmb of three values") << QStringList{"--rules", "3", "3", "2"} << "tmb"
+                                             << ".tmb" << QByteArray("3 3 2\r\n");
+        QTest::newRow("rle of any rule") << QStringList{"--rule", "B2/S35H", "--max", "3000"}
+                                         << "rle" << ".rle" << QByteArray("#C A 60 x 135");
+    }
+    void saveFormatIsChosenByTo() {
+        QFETCH(QStringList, rule);
+        QFETCH(QString, to);
+        QFETCH(QString, extension);
+        QFETCH(QByteArray, start);
+        const QString folder = Path("to-" + QString(QTest::currentDataTag()).replace(' ', '-'));
+        const Run run = Tool(QStringList{"census", "--soups", "10", "--save", folder, "--to", to} +
+                             rule);
+        QVERIFY2(run.status == 0, run.err.constData());
+        QStringList files = QDir(folder).entryList(QDir::Files);
+        QVERIFY(files.removeOne("index.csv"));
+        QVERIFY(!files.isEmpty());
+        for (const QString& name : files) {
+            QVERIFY2(name.endsWith(extension), qPrintable(name));
+            QFile file(folder + "/" + name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(file.readAll().startsWith(start), qPrintable(name));
+        }
+    }
+
+    // A pattern file cannot hold every rule; --to without --save has nothing to pick.
+    void saveFormatRefusals_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("tmb of any rule")
+            << QStringList{"census", "--rule", "B24/S135H", "--save", Path("never"), "--to", "tmb"}
+            << QByteArray("cannot be written in a .tmb file");
+        QTest::newRow("to without save")
+            << QStringList{"census", "--to", "rle"} << QByteArray("--to goes with --save");
+    }
+    void saveFormatRefusals() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, message);
+        const Run run = Tool(arguments);
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains(message), run.err.constData());
+        QVERIFY(!QFileInfo::exists(Path("never")));
+    }
+
     // "-" is standard output, which cannot hold a folder of files.
     void saveToStandardOutputIsRefused() {
         QDir::setCurrent(dir.path());

@@ -118,7 +118,7 @@ int Merge(const ParsedCommand& cmd) {
     if (cmd.arguments.empty())
         throw UsageError{"--merge needs the tables to merge", CommandUsage(*cmd.command)};
     for (const char* option : {"--nth", "--soups", "--rules", "--rule", "--max", "--shard",
-                               "--save", "--groups", "--seed"})
+                               "--save", "--groups", "--seed", "--to"})
         if (cmd.Option(option))
             throw UsageError{std::string(option) + " does not go with --merge",
                              CommandUsage(*cmd.command)};
@@ -167,12 +167,15 @@ std::string SavedName(const std::string& code) {
 
 // Writes each object alone, in its least form (turned where only that fits),
 // to DIR/NAME.tmb, or to DIR/NAME.rle under a rule that three values cannot
-// say, NAME being the code or, for a long code, a short name for it; and
+// say or when `format` asks for RLE, NAME being the code or, for a long code,
+// a short name for it; and
 // DIR/index.csv from every file name to its code. The files are written
 // whole each, with one sync of the disk for all. Returns whether all were;
 // each failure is told, naming its file, and the rest are saved.
-bool SaveObjects(const std::string& dir, const Census& census) {
-    const bool rle = life::MakeRuleTable(census.rules) != census.rule;
+bool SaveObjects(const std::string& dir, const Census& census,
+                 std::optional<PatternFormat> format) {
+    const bool values = life::MakeRuleTable(census.rules) == census.rule;
+    const bool rle = format ? *format == PatternFormat::Rle : !values;
     const std::string extension = rle ? ".rle" : ".tmb";
     const life::RuleValues saved = life::CurrentRules();
     life::ContinueLifeMin = census.rules.continueLifeMin;
@@ -199,7 +202,9 @@ bool SaveObjects(const std::string& dir, const Census& census) {
         }
         try {
             batch.Add(FsPath(path),
-                      rle ? life::FormatRle(*field, census.rule) : life::FormatPattern(*field));
+                      !rle      ? life::FormatPattern(*field)
+                      : values ? life::FormatRle(*field, census.rules)
+                               : life::FormatRle(*field, census.rule));
             index += CsvField(file) + "," + CsvField(code) + "\n";
         } catch (const life::FileError& error) {
             fail(error);
@@ -287,6 +292,14 @@ int CensusMain(const ParsedCommand& cmd) {
                                       : "a census of 0 soups counts nothing",
                          CommandUsage(*cmd.command)};
     const auto save = cmd.Option("--save");
+    const std::optional<PatternFormat> format = GivenFormat(cmd, std::nullopt);
+    if (format && !save)
+        throw UsageError{"--to goes with --save, the objects' files", CommandUsage(*cmd.command)};
+    if (format == PatternFormat::Tmb && life::MakeRuleTable(census.rules) != census.rule)
+        throw UsageError{"the rule " + life::FormatGollyRule(census.rule) +
+                             " cannot be written in a .tmb file, whose three rule values say "
+                             "one birth count and one range of survival counts; give --to rle",
+                         CommandUsage(*cmd.command)};
     if (save) {
         if (*save == StandardStreamName)
             throw UsageError{"--save takes a folder; - (standard output) cannot hold files",
@@ -305,7 +318,7 @@ int CensusMain(const ParsedCommand& cmd) {
     census.table = RunCensus(census, soups, threads);
     // The table first: a file that cannot be saved loses nothing else.
     Report(cmd, census);
-    if (save && !SaveObjects(*save, census)) return 1;
+    if (save && !SaveObjects(*save, census, format)) return 1;
     return 0;
 }
 
@@ -327,7 +340,9 @@ CommandSpec CensusCommand() {
              {"--json", "", "print one JSON object instead of the table"},
              {"--save", "DIR",
               "write each object alone to DIR/CODE.tmb (DIR/CODE.rle under a --rule that the "
-              "three rule values cannot say)"},
+              "three rule values cannot say, or with --to rle), and DIR/index.csv from each "
+              "file's name to its code"},
+             ToOption(),
              {"--shard", "i/n", "only every n-th soup, from the i-th (i from 0)"},
              {"--merge", "", "add up the tables of the shards of one census, named as arguments"},
              {"--groups", "",
