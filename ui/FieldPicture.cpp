@@ -418,29 +418,54 @@ QRegion LiveCellPainter::RepaintChanged(QImage& picture, const life::TCellField&
         return false;
     };
 
-    // One rectangle per row of tiles, from its first painted tile to its
-    // last: few rectangles for Qt to paint and send, whatever the changes.
+    // Per row of tiles, the runs of tiles whose pixels change: an inner
+    // tile's pixels are those of its variant, so it changes exactly when
+    // the variant does; an edge tile when a cell reaching into it changed.
+    // Most tiles: the bytes TileVariant reads there, the same before and after.
+    const auto sameWindow = [&](int i, int j) {
+        if (windowToVariant_.empty() || i < 1 || i + 1 > life::CellCols || j < 1 ||
+            2 * j + 3 > life::CellRows)
+            return false;
+        const std::size_t at = life::CellIndex(i, 2 * j);
+        std::uint32_t x[2], y[2];
+        std::memcpy(&x[0], &before.bytes[at], 4);
+        std::memcpy(&x[1], &before.bytes[at + life::CellRows], 4);
+        std::memcpy(&y[0], &after.bytes[at], 4);
+        std::memcpy(&y[1], &after.bytes[at + life::CellRows], 4);
+        return x[0] == y[0] && x[1] == y[1];
+    };
     uchar* const bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
     std::vector<QRect> rows;
     for (int j = 0; j < TileRows; ++j) {
-        int first = -1, last = -1;
         bool chosen[TileCols];
+        bool anyInRow = false;
         for (int i = 0; i < TileCols; ++i) {
             // Tile (i, j), whose own cell is (i + 1, 2 j + 1), is reached by
             // the cells at the offsets of reaches_, all within these bounds.
-            chosen[i] =
-                changedIn(i + 1 + lowDc, i + 1 + highDc, 2 * j + 1 + lowDr, 2 * j + 1 + highDr);
-            if (!chosen[i]) continue;
-            if (first < 0) first = i;
-            last = i;
+            if (innerTile_[static_cast<std::size_t>(j) * TileCols + i])
+                chosen[i] =
+                    !sameWindow(i, j) && TileVariant(before, i, j) != TileVariant(after, i, j);
+            else
+                chosen[i] =
+                    changedIn(i + 1 + lowDc, i + 1 + highDc, 2 * j + 1 + lowDr, 2 * j + 1 + highDr);
+            anyInRow |= chosen[i];
         }
-        if (first >= 0) PaintBand(bits, stride, after, j, chosen);
-        if (first >= 0)
-            rows.push_back(QRect(first * TileWidth, j * TileHeight, (last + 1 - first) * TileWidth,
-                                 TileHeight) &
-                           picture.rect());
+        if (!anyInRow) continue;
+        PaintBand(bits, stride, after, j, chosen);
+        for (int i = 0; i < TileCols;) {
+            if (!chosen[i]) {
+                ++i;
+                continue;
+            }
+            const int first = i;
+            while (i < TileCols && chosen[i]) ++i;
+            rows.push_back(
+                QRect(first * TileWidth, j * TileHeight, (i - first) * TileWidth, TileHeight) &
+                picture.rect());
+        }
     }
+    if (rows.empty()) return {};
     QRegion painted;
     painted.setRects(rows.data(), static_cast<int>(rows.size()));
     return painted;

@@ -45,8 +45,8 @@ class LiveCellPainter {
 
     // Brings `picture`, a MakeFieldPicture of `before`, to show `after`:
     // only the tiles that changed cells reach are painted again, with the
-    // same pixels a new picture has. Returns a region that holds every pixel
-    // that changed (a few whole bands of tiles), empty when no cell changed.
+    // same pixels a new picture has. Returns the tiles painted, merged into
+    // runs along each row of tiles; empty when no pixel changed.
     QRegion RepaintChanged(QImage& picture, const life::TCellField& before,
                            const life::TCellField& after) const;
 

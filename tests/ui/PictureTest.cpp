@@ -224,6 +224,27 @@ class PictureTest : public QObject {
             QCOMPARE(same.cacheKey(), kept.cacheKey());  // not even touched
         }
     }
+
+    // Two cells far apart in the same rows that change, amid live cells
+    // over the whole field, are handed on as the few tiles round each, not
+    // as the rows of the picture between them.
+    void cellsFarApartGiveOnlyTheTilesTheyReach() {
+        std::mt19937 random(7);
+        life::TCellField field;
+        for (auto& b : field.bytes) b = random() % 4 == 0;
+        for (const int r : {67, 100, 20}) {
+            QImage kept = painter_.MakeFieldPicture(field);
+            life::TCellField next = field;
+            next(5, r) = !next(5, r);
+            next(55, r) = !next(55, r);
+            const QRegion painted = painter_.RepaintChanged(kept, field, next);
+            QVERIFY(!painted.isEmpty());
+            qint64 area = 0;
+            for (const QRect& rect : painted) area += qint64{rect.width()} * rect.height();
+            QVERIFY2(area <= 2 * 3 * 18 * 4 * 10,
+                     qPrintable(QStringLiteral("row %1: %2 pixels").arg(r).arg(area)));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(PictureTest)
