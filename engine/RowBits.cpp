@@ -116,32 +116,17 @@ RuleTable CurrentRuleTable() {
 
 namespace {
 
-// Four independent lanes, so that the multiplications overlap.
-template <bool WithDigest>
-inline RowsMeasure MeasureKernel(const RowBits& bits) {
-    constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;
-    std::uint64_t lane[4] = {1, 2, 3, 4};
+inline int CountKernel(const RowBits& bits) {
     int live = 0;
-    const auto add = [&](const auto& rows) {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            live += std::popcount(rows[i]);
-            if constexpr (WithDigest) lane[i % 4] = (lane[i % 4] ^ rows[i]) * K;
-        }
-    };
-    add(bits.odd);
-    add(bits.even);
-    const std::uint64_t h =
-        (lane[0] ^ std::rotl(lane[1], 16) ^ std::rotl(lane[2], 32) ^ std::rotl(lane[3], 48)) * K;
-    return {live, static_cast<std::uint32_t>(h >> 32)};
+    for (const std::uint64_t row : bits.odd) live += std::popcount(row);
+    for (const std::uint64_t row : bits.even) live += std::popcount(row);
+    return live;
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
 // The population instruction, where the processor has it.
-__attribute__((target("popcnt"))) RowsMeasure MeasureWithPopcnt(const RowBits& bits) {
-    return MeasureKernel<true>(bits);
-}
 __attribute__((target("popcnt"))) int CountWithPopcnt(const RowBits& bits) {
-    return MeasureKernel<false>(bits).live;
+    return CountKernel(bits);
 }
 bool ProcessorHasPopcnt() {
     static const bool has = __builtin_cpu_supports("popcnt");
@@ -150,7 +135,7 @@ bool ProcessorHasPopcnt() {
 // Counting is a good part of a run told as it goes: where the processor
 // counts eight words at once, it does.
 __attribute__((target("avx512f,avx512vpopcntdq"))) int CountWithVectorPopcnt(const RowBits& bits) {
-    return MeasureKernel<false>(bits).live;
+    return CountKernel(bits);
 }
 bool ProcessorHasVectorPopcnt() {
     static const bool has =
@@ -166,14 +151,7 @@ int LiveCellCount(const RowBits& bits) {
     if (ProcessorHasVectorPopcnt()) return CountWithVectorPopcnt(bits);
     if (ProcessorHasPopcnt()) return CountWithPopcnt(bits);
 #endif
-    return MeasureKernel<false>(bits).live;
-}
-
-RowsMeasure MeasureRows(const RowBits& bits) {
-#if defined(__GNUC__) && defined(__x86_64__)
-    if (ProcessorHasPopcnt()) return MeasureWithPopcnt(bits);
-#endif
-    return MeasureKernel<true>(bits);
+    return CountKernel(bits);
 }
 
 namespace {

@@ -38,14 +38,6 @@ RuleTable CurrentRuleTable();
 // Number of live cells.
 int LiveCellCount(const RowBits& bits);
 
-// The live cells and a 32-bit digest of the state (equal states, equal
-// digests), in one pass.
-struct RowsMeasure {
-    int live;
-    std::uint32_t digest;
-};
-RowsMeasure MeasureRows(const RowBits& bits);
-
 // Any nonzero byte counts as alive.
 void PackRows(const TCellField& field, RowBits& bits);
 // Writes 0 and 1 bytes.

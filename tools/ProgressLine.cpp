@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
-#include <system_error>
 
 #ifdef _WIN32
 #include <io.h>
@@ -136,12 +135,8 @@ void ProgressLine::Clear() {
 ProgressCount::ProgressCount(std::uint64_t total, const char* unit, std::function<void()> stop,
                              const std::atomic<std::uint64_t>* taken)
     : total_(total), unit_(unit), stop_(std::move(stop)), counted_(taken ? *taken : done_) {
-    if (!line_.OnTerminal()) return;
-    try {
-        watcher_ = std::thread([this] { Watch(); });
-    } catch (const std::system_error&) {
-        // No thread to be had: the work goes on without a line.
-    }
+    // Without a thread to be had, the work goes on without a line.
+    if (line_.OnTerminal()) watcher_.Start(1, [this](int) { Watch(); });
 }
 
 ProgressCount::~ProgressCount() {
@@ -150,7 +145,7 @@ ProgressCount::~ProgressCount() {
         ending_ = true;
     }
     ended_.notify_all();
-    if (watcher_.joinable()) watcher_.join();
+    watcher_.Join();  // a line that failed to show costs the work nothing
 }
 
 void ProgressCount::Watch() {

@@ -15,11 +15,11 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "CellField.h"
 #include "Rules.h"
 #include "Trajectory.h"
+#include "WorkerThreads.h"
 
 namespace cli {
 
@@ -92,7 +92,7 @@ class ProgressCount {
     std::mutex mutex_;
     std::condition_variable ended_;
     bool ending_ = false;
-    std::thread watcher_;
+    WorkerThreads watcher_;  // the one that shows the line, on a terminal only
 };
 
 // Advances `field` `generations` under `rule` as FastForwardRows does,

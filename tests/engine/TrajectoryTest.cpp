@@ -361,22 +361,21 @@ TEST(TraceGenerations, CountsLiveBornAndDiedCells) {
 
 namespace {
 
-// The digest tells apart states that differ in any one cell of the field.
-TEST(MeasureRows, CountsTheCellsAndSeesEveryCell) {
+// The count of the row bits, on whatever path the processor takes, follows
+// every cell of the field.
+TEST(LiveCellCount, CountsEveryCellOfTheRows) {
     std::mt19937 random(11);
     const life::TCellField field = RandomSoup(random);
     life::RowBits bits;
     life::PackRows(field, bits);
-    const life::RowsMeasure measure = life::MeasureRows(bits);
-    EXPECT_EQ(measure.live, life::LiveCellCount(field));
     EXPECT_EQ(life::LiveCellCount(bits), life::LiveCellCount(field));
     for (int c = 1; c <= life::CellCols; ++c)
         for (int r = 1; r <= life::CellRows; ++r) {
             life::RowBits flipped = bits;
             flipped.Row(r) ^= std::uint64_t{1} << (c - 1);
-            const life::RowsMeasure other = life::MeasureRows(flipped);
-            ASSERT_NE(other.digest, measure.digest) << c << " " << r;
-            ASSERT_EQ(other.live, measure.live + (field(c, r) ? -1 : 1));
+            ASSERT_EQ(life::LiveCellCount(flipped),
+                      life::LiveCellCount(field) + (field(c, r) ? -1 : 1))
+                << c << " " << r;
         }
 }
 

@@ -3,13 +3,10 @@
 // what becomes of a field, as "key: value" lines or one JSON object.
 #include <atomic>
 #include <charconv>
-#include <exception>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
-#include <system_error>
-#include <thread>
 
 #include "Commands.h"
 #include "Drawing.h"
@@ -18,6 +15,7 @@
 #include "OutputChecks.h"
 #include "PatternIo.h"
 #include "ProgressLine.h"
+#include "WorkerThreads.h"
 
 namespace cli {
 namespace {
@@ -91,22 +89,23 @@ class SeriesAhead {
         : limit_(max) {
         writer_.emplace(path);
         writer_->Write(SeriesHeader);
-        try {
-            thread_ = std::thread(
-                [this, field = source.field, rule = source.rule, max] { Trace(field, rule, max); });
-        } catch (const std::system_error&) {
+        if (thread_.Start(1, [this, field = source.field, rule = source.rule, max](int) {
+                Trace(field, rule, max);
+            }) == 0)
             writer_.reset();  // no thread to be had: made after the analysis instead
-        }
     }
-    ~SeriesAhead() { Stop(0); }
+    ~SeriesAhead() {
+        limit_ = 0;
+        thread_.Join();
+    }
     SeriesAhead(const SeriesAhead&) = delete;
     SeriesAhead& operator=(const SeriesAhead&) = delete;
 
     // Whether the table up to `last` is written; false when it is to be made again.
     bool Finish(std::uint64_t last) {
         if (!writer_) return false;
-        Stop(last);
-        if (failure_) std::rethrow_exception(failure_);
+        limit_ = std::min(limit_.load(), last);
+        thread_.Finish();
         if (written_ > last) {
             writer_.reset();
             return false;
@@ -118,6 +117,7 @@ class SeriesAhead {
   private:
     struct Enough {};
 
+    // A failure goes back through the runner to Finish.
     void Trace(const life::TCellField& field, const life::RuleTable& rule, std::uint64_t max) {
         std::string rows;
         try {
@@ -131,28 +131,15 @@ class SeriesAhead {
                 }
             });
         } catch (const Enough&) {
-        } catch (...) {
-            failure_ = std::current_exception();
-            return;
         }
-        try {
-            writer_->Write(rows);
-        } catch (...) {
-            failure_ = std::current_exception();
-        }
-    }
-
-    void Stop(std::uint64_t last) {
-        limit_ = std::min(limit_.load(), last);
-        if (thread_.joinable()) thread_.join();
+        writer_->Write(rows);
     }
 
     static constexpr std::size_t RowsAtOnce = 1 << 16;
     std::optional<life::FileWriter> writer_;
     std::atomic<std::uint64_t> limit_;
     std::uint64_t written_ = 0;  // the last generation in the table; read once joined
-    std::exception_ptr failure_;
-    std::thread thread_;
+    WorkerThreads thread_;
 };
 
 int Analyse(const ParsedCommand& cmd) {
