@@ -7,13 +7,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include "CliRun.h"
 #include "TerminalRun.h"
@@ -25,16 +25,6 @@ namespace {
 // Runs the tool; one still running after a while counts as hung.
 Run Tool(const QStringList& arguments, const std::function<void()>& inChild = {}) {
     return Execute(QStringLiteral(TAMBRIS_CLI), arguments, {}, 60000, inChild);
-}
-
-// The tool's own last word; Qt may warn before it.
-QString LastLine(const QByteArray& err) {
-    return QString::fromUtf8(err).trimmed().split(QLatin1Char('\n')).last();
-}
-
-QStringList Names(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                  QDir::Name);
 }
 
 // As nobody, allowed no process or thread beyond itself; in a child after fork.
@@ -100,8 +90,7 @@ class CarefulOutputTest : public QObject {
         WriteAll(Path("self.tmb"), ReadAll(Path("first.tmb")));
         const Run run = Tool({"step", Path("self.tmb"), "-n", "2", "-o", Path("self.tmb")});
         QCOMPARE(run.status, 0);
-        QCOMPARE(ReadAll(Path("self.tmb")),
-                 Tool({"step", Path("first.tmb"), "-n", "2"}).out);
+        QCOMPARE(ReadAll(Path("self.tmb")), Tool({"step", Path("first.tmb"), "-n", "2"}).out);
     }
 
     // A missing folder fails at once, before work that would last for hours.
@@ -112,16 +101,16 @@ class CarefulOutputTest : public QObject {
         QTest::newRow("atlas sheet")
             << QStringList{"atlas", "--nth", "1", "--max", "1000000000000", "-o", missing}
             << missing;
-        QTest::newRow("atlas table") << QStringList{"atlas", "--nth", "1", "--max",
-                                                    "1000000000000", "--shard", "0/1", "--csv",
-                                                    missing}
-                                     << missing;
+        QTest::newRow("atlas table")
+            << QStringList{"atlas",   "--nth", "1",     "--max", "1000000000000",
+                           "--shard", "0/1",   "--csv", missing}
+            << missing;
         QTest::newRow("analyse series")
             << QStringList{"analyse", "never.tmb", "--max", "1000000000000", "--series", missing}
             << missing;
-        QTest::newRow("step")
-            << QStringList{"step", "never.tmb", "-n", "1000000000000000000", "-o", missing}
-            << missing;
+        QTest::newRow("step") << QStringList{"step", "never.tmb", "-n", "1000000000000000000",
+                                             "-o",   missing}
+                              << missing;
     }
     void outputsAreCheckedBeforeTheWork() {
         QFETCH(QStringList, arguments);
@@ -162,13 +151,13 @@ class CarefulOutputTest : public QObject {
         QTest::newRow("analyse to a full disk")
             << QStringList{"analyse", "--nth", "1", "--max", "100"} << 1
             << "tambris-cli: standard output: Disk full";
-        QTest::newRow("step to a full disk") << QStringList{"step", "first.tmb"} << 1
-                                             << "tambris-cli: standard output: Disk full";
+        QTest::newRow("step to a full disk")
+            << QStringList{"step", "first.tmb"} << 1 << "tambris-cli: standard output: Disk full";
         QTest::newRow("analyse to a closed output")
             << QStringList{"analyse", "--nth", "1", "--max", "100"} << 0
             << "tambris-cli: standard output: File not open";
-        QTest::newRow("a loop of links") << QStringList{"step", "loop.tmb"} << 1
-                                         << "Too many levels of symbolic links";
+        QTest::newRow("a loop of links")
+            << QStringList{"step", "loop.tmb"} << 1 << "Too many levels of symbolic links";
     }
     void errorNumbersReadAsPlainWords() {
         QFETCH(QStringList, arguments);
@@ -209,14 +198,14 @@ class CarefulOutputTest : public QObject {
         });
         QFile::remove(Path("few.csv"));
         Run run = Tool({"atlas", "--nth", "1", "--max", "2000", "--threads", "8", "--csv",
-                       Path("few.csv"), "--shard", "0/1"},
-                      WithoutThreads);
+                        Path("few.csv"), "--shard", "0/1"},
+                       WithoutThreads);
         QCOMPARE(run.status, 0);
         const QByteArray table = ReadAll(Path("few.csv"));
         QCOMPARE(table.count('\n'), 133);
         run = Tool({"atlas", "--nth", "1", "--max", "2000", "--threads", "8", "--csv",
-                   Path("few.csv"), "-o", Path("few.png")},
-                  WithoutThreads);
+                    Path("few.csv"), "-o", Path("few.png")},
+                   WithoutThreads);
         QVERIFY2(run.status != Hung, "waited for threads that never came");
         QCOMPARE(run.status, 1);
         QVERIFY2(LastLine(run.err).contains("no more can be started"), run.err.constData());
@@ -228,9 +217,9 @@ class CarefulOutputTest : public QObject {
     // with nothing written.
     void aLongStepShowsItsProgressAndStopsOnCtrlC() {
         const QString out = Path("never-out.tmb");
-        const TerminalRun run = OnTerminal({"step", Path("never.tmb"), "-n",
-                                            "1000000000000000000", "-o", out},
-                                           "no repeat found yet", 60000);
+        const TerminalRun run =
+            OnTerminal({"step", Path("never.tmb"), "-n", "1000000000000000000", "-o", out},
+                       "no repeat found yet", 60000);
         QVERIFY2(run.screen.contains("\rgeneration "), run.screen.constData());
         QVERIFY(run.screen.contains(" of 1000000000000000000, "));
         QVERIFY(run.screen.contains(" years left; no repeat found yet"));
@@ -238,7 +227,7 @@ class CarefulOutputTest : public QObject {
                  run.screen.constData());
         QCOMPARE(run.status, 130);
         QVERIFY(!QFile::exists(out));
-        QVERIFY(!Names(dir.path()).join(' ').contains(".tmp"));
+        QVERIFY(!FolderEntries(dir.path()).join(' ').contains(".tmp"));
     }
 
     // A step that repeats soon, or one whose standard error is no terminal, shows nothing.

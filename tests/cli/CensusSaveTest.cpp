@@ -14,10 +14,6 @@ Run Tool(const QStringList& arguments) {
     return Execute(QStringLiteral(TAMBRIS_CLI), arguments, {}, 120000);
 }
 
-QString LastLine(const QByteArray& err) {
-    return QString::fromUtf8(err).trimmed().split(QLatin1Char('\n')).last();
-}
-
 // index.csv's rows, file name to code; the codes here hold no commas.
 QMap<QString, QString> Index(const QString& folder) {
     QMap<QString, QString> index;
@@ -106,8 +102,9 @@ class CensusSaveTest : public QObject {
                                              << ".rle" << QByteArray("#C A 60 x 135");
         QTest::newRow("tmb of three values") << QStringList{"--rules", "3", "3", "2"} << "tmb"
                                              << ".tmb" << QByteArray("3 3 2\r\n");
-        QTest::newRow("rle of any rule") << QStringList{"--rule", "B2/S35H", "--max", "3000"}
-                                         << "rle" << ".rle" << QByteArray("#C A 60 x 135");
+        QTest::newRow("rle of any rule")
+            << QStringList{"--rule", "B2/S35H", "--max", "3000"} << "rle"
+            << ".rle" << QByteArray("#C A 60 x 135");
     }
     void saveFormatIsChosenByTo() {
         QFETCH(QStringList, rule);
@@ -115,8 +112,8 @@ class CensusSaveTest : public QObject {
         QFETCH(QString, extension);
         QFETCH(QByteArray, start);
         const QString folder = Path("to-" + QString(QTest::currentDataTag()).replace(' ', '-'));
-        const Run run = Tool(QStringList{"census", "--soups", "10", "--save", folder, "--to", to} +
-                             rule);
+        const Run run =
+            Tool(QStringList{"census", "--soups", "10", "--save", folder, "--to", to} + rule);
         QVERIFY2(run.status == 0, run.err.constData());
         QStringList files = QDir(folder).entryList(QDir::Files);
         QVERIFY(files.removeOne("index.csv"));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QString>
@@ -54,6 +55,17 @@ inline QString Pattern(const char* name) {
     return QStringLiteral(TAMBRIS_PATTERNS "/") + QString::fromLatin1(name);
 }
 #endif
+
+// The tool's own last word; Qt may warn before it when a picture is made.
+inline QString LastLine(const QByteArray& err) {
+    return QString::fromUtf8(err).trimmed().split(QLatin1Char('\n')).last();
+}
+
+// Everything in `folder`, hidden entries too, by name.
+inline QStringList FolderEntries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
 
 // The whole file, or nothing when it cannot be read.
 inline QByteArray ReadAll(const QString& path) {

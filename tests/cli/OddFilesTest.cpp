@@ -33,11 +33,6 @@ Run Cli(const QStringList& arguments, const std::function<void()>& inChild = {})
     return Execute(QStringLiteral(TAMBRIS_CLI), arguments, {}, 20000, inChild);
 }
 
-// The tool's own last word; Qt may warn before it when a picture is made.
-QString LastLine(const QByteArray& err) {
-    return QString::fromUtf8(err).trimmed().split(QLatin1Char('\n')).last();
-}
-
 QString MakeFifo(const QTemporaryDir& dir, const char* name) {
     const QString path = dir.filePath(QString::fromLatin1(name));
     return mkfifo(QFile::encodeName(path).constData(), 0666) == 0 ? path : QString();

@@ -25,15 +25,6 @@ Run Tool(const QStringList& arguments, const std::function<void()>& inChild = {}
     return Execute(QStringLiteral(TAMBRIS_CLI), arguments, {}, 60000, inChild);
 }
 
-QString LastLine(const QByteArray& err) {
-    return QString::fromUtf8(err).trimmed().split(QLatin1Char('\n')).last();
-}
-
-QStringList Names(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
 // The scratch files in `folder` (the writer's own names start with a dot).
 QStringList ScratchFiles(const QString& folder) {
     return QDir(folder).entryList({".*"}, QDir::Files | QDir::Hidden, QDir::Name);
@@ -104,7 +95,7 @@ class StoppedWriteTest : public QObject {
         if (Target(target) == Target::HardLinked)
             QCOMPARE(link(QFile::encodeName(out).constData(), QFile::encodeName(other).constData()),
                      0);
-        const QStringList before = Names(folder);
+        const QStringList before = FolderEntries(folder);
 
         QProcess tool;
         tool.start(TAMBRIS_CLI, LongOutput + QStringList{out});
@@ -123,7 +114,7 @@ class StoppedWriteTest : public QObject {
         QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tool.exitCode(), status);
         QCOMPARE(LastLine(tool.readAllStandardError()), "tambris-cli: stopped; nothing written");
-        QCOMPARE(Names(folder), before);
+        QCOMPARE(FolderEntries(folder), before);
         if (Target(target) != Target::New) QVERIFY(ReadAll(out) == old);
         if (Target(target) == Target::HardLinked) QVERIFY(ReadAll(other) == old);
         // Nothing left in the temporary folder either.
@@ -203,7 +194,7 @@ class StoppedWriteTest : public QObject {
         });
         QCOMPARE(run.status, 1);
         QCOMPARE(LastLine(run.err), "tambris-cli: " + path + ": Disk full");
-        QCOMPARE(Names(Path("full")), QStringList());
+        QCOMPARE(FolderEntries(Path("full")), QStringList());
     }
 
     // Help and the version are output like any other: into a full device

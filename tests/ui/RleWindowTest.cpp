@@ -13,17 +13,6 @@ using namespace uitest;
 
 namespace {
 
-std::string_view View(const QByteArray& bytes) {
-    return {bytes.constData(), std::size_t(bytes.size())};
-}
-
-QString Rules() {
-    return QStringLiteral("%1 %2 %3")
-        .arg(life::ContinueLifeMin)
-        .arg(life::ContinueLifeMax)
-        .arg(life::BornCount);
-}
-
 // The cells an RLE text gives once centred, as one that records no place.
 QString Centred(const QByteArray& rle) {
     QByteArray unplaced;

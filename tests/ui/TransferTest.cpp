@@ -26,17 +26,6 @@ QByteArray ReadAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-std::string_view View(const QByteArray& bytes) {
-    return {bytes.constData(), std::size_t(bytes.size())};
-}
-
-QString Rules() {
-    return QStringLiteral("%1 %2 %3")
-        .arg(life::ContinueLifeMin)
-        .arg(life::ContinueLifeMax)
-        .arg(life::BornCount);
-}
-
 // A glider-sized pattern in the middle, a cell in each corner of the field.
 const char* const Cells = "1 1\r\n10 12\r\n11 11\r\n11 12\r\n30 70\r\n31 70\r\n60 135\r\n";
 

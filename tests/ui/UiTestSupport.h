@@ -22,6 +22,7 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "Life.h"
 #include "MainForm.h"
@@ -31,7 +32,9 @@ namespace uitest {
 
 // The tests keep no settings, as the program does; else the file dialogs of
 // one run, or of another checkout, would show their places in the next.
-inline void KeepNoSettingsBeforeMain() { platform::KeepNoSettings(); }
+inline void KeepNoSettingsBeforeMain() {
+    platform::KeepNoSettings();
+}
 Q_CONSTRUCTOR_FUNCTION(KeepNoSettingsBeforeMain)
 
 // Rejects a dialog, or closes another modal widget.
@@ -158,6 +161,18 @@ inline void ResetEngineState() {
     life::ContinueLifeMax = life::DefaultContinueLifeMax;
     life::BornCount = life::DefaultBornCount;
     life::RandomSeed = 0;
+}
+
+// The rule values as the status line orders them, "3 3 2".
+inline QString Rules() {
+    return QStringLiteral("%1 %2 %3")
+        .arg(life::ContinueLifeMin)
+        .arg(life::ContinueLifeMax)
+        .arg(life::BornCount);
+}
+
+inline std::string_view View(const QByteArray& bytes) {
+    return {bytes.constData(), std::size_t(bytes.size())};
 }
 
 inline QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
