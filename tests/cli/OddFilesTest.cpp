@@ -22,6 +22,7 @@
 
 using clitest::Execute;
 using clitest::Hung;
+using clitest::LastLine;
 using clitest::Pattern;
 using clitest::ReadAll;
 using clitest::Run;
