@@ -80,7 +80,10 @@ class DialogsTest : public QObject {
             QVERIFY(d->findChild<QPushButton*>(QStringLiteral("btnOK"))->isDefault());
             QCOMPARE(d->findChild<QPushButton*>(QStringLiteral("btnCancel"))->text(),
                      QStringLiteral("Отмена"));
-            // Tab order: min, max, birth, OK, Cancel.
+            // Tab order: min, max, birth, OK, Cancel. Keys go to the active
+            // window, which the dialog may not be quite yet on a loaded machine.
+            d->activateWindow();
+            QTRY_VERIFY(d->isActiveWindow());
             Spin(d, "seContinueLifeMin")->setFocus();
             const char* order[] = {"seContinueLifeMax", "seBornCount", "btnOK", "btnCancel"};
             for (const char* name : order) {
