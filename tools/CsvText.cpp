@@ -5,7 +5,7 @@
 namespace cli {
 
 std::string CsvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    if (text.find_first_of(",\"\r\n#") == std::string_view::npos) return std::string(text);
     std::string out = "\"";
     for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
     return out + '"';
@@ -76,6 +76,27 @@ bool CsvReader::Next(std::vector<std::string>& row, std::size_t most) {
             throw Error("a field of more than " + std::to_string(MostFieldBytes) + " bytes");
     }
     if (quoted) throw Error("a quoted field that never ends");
+    return true;
+}
+
+int CsvReader::Peek() {
+    const int c = Get();
+    if (c >= 0) --at_;  // still in the buffer
+    return c;
+}
+
+bool CsvReader::NextLine(std::string& line) {
+    int c = Get();
+    if (c < 0) return false;
+    line_ = nextLine_;
+    line.clear();
+    for (; c >= 0 && c != '\n'; c = Get()) {
+        line += static_cast<char>(c);
+        if (line.size() > MostFieldBytes)
+            throw Error("a line of more than " + std::to_string(MostFieldBytes) + " bytes");
+    }
+    if (c == '\n') ++nextLine_;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
 }
 

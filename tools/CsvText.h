@@ -15,7 +15,8 @@
 namespace cli {
 
 // `text` as one field: in quotes, doubled inside, when it holds a comma, a
-// quote or a line end.
+// quote, a line end or a '#' (so that readers taking '#' for the start of a
+// comment, as pandas' comment='#' does, keep it as part of the field).
 std::string CsvField(std::string_view text);
 
 // The rows of a table named on the command line ("-" standard input; FIFOs
@@ -36,6 +37,14 @@ class CsvReader {
 
     // The same, for a row that must have exactly `width` fields.
     bool NextOfWidth(std::vector<std::string>& row, std::size_t width);
+
+    // The first byte of the next row or line, without taking it; -1 at the end.
+    int Peek();
+
+    // The next line as it stands, no CSV (quotes and commas are bytes like
+    // any), into `line` without its line end (CR before LF dropped); false
+    // at the end. A line longer than MostFieldBytes is refused.
+    bool NextLine(std::string& line);
 
     // The line the last row started on, from 1.
     long long Line() const { return line_; }

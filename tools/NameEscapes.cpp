@@ -1,5 +1,6 @@
 #include "NameEscapes.h"
 
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 namespace cli {
@@ -71,6 +72,78 @@ std::string JsonString(std::string_view text) {
         }
     }
     return out + '"';
+}
+
+std::optional<std::string> JsonStringText(std::string_view literal) {
+    if (literal.size() < 2 || literal.front() != '"' || literal.back() != '"') return std::nullopt;
+    literal = literal.substr(1, literal.size() - 2);
+    std::string out;
+    const auto hex4 = [&](std::size_t at) -> std::optional<unsigned> {
+        if (literal.size() < at + 4) return std::nullopt;
+        unsigned value = 0;
+        for (std::size_t i = at; i < at + 4; ++i) {
+            const char ch = literal[i];
+            const int digit = ch >= '0' && ch <= '9'   ? ch - '0'
+                              : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                              : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                                       : -1;
+            if (digit < 0) return std::nullopt;
+            value = value * 16 + static_cast<unsigned>(digit);
+        }
+        return value;
+    };
+    const auto utf8 = [&](unsigned code) {
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xc0 | code >> 6);
+            out += static_cast<char>(0x80 | (code & 0x3f));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xe0 | code >> 12);
+            out += static_cast<char>(0x80 | (code >> 6 & 0x3f));
+            out += static_cast<char>(0x80 | (code & 0x3f));
+        } else {
+            out += static_cast<char>(0xf0 | code >> 18);
+            out += static_cast<char>(0x80 | (code >> 12 & 0x3f));
+            out += static_cast<char>(0x80 | (code >> 6 & 0x3f));
+            out += static_cast<char>(0x80 | (code & 0x3f));
+        }
+    };
+    for (std::size_t i = 0; i < literal.size();) {
+        const auto ch = static_cast<unsigned char>(literal[i]);
+        if (ch == '"' || ch < 0x20) return std::nullopt;
+        if (ch != '\\') {
+            out += static_cast<char>(ch);
+            ++i;
+            continue;
+        }
+        if (i + 1 == literal.size()) return std::nullopt;
+        const char escape = literal[i + 1];
+        const char* const simple = "\"\\/bfnrt";
+        const char* const meant = "\"\\/\b\f\n\r\t";
+        if (const char* at = std::strchr(simple, escape); at && escape) {
+            out += meant[at - simple];
+            i += 2;
+            continue;
+        }
+        if (escape != 'u') return std::nullopt;
+        const auto code = hex4(i + 2);
+        if (!code) return std::nullopt;
+        i += 6;
+        if (*code >= 0xd800 && *code < 0xdc00) {  // the first of a pair
+            const auto low = literal.substr(i, 2) == "\\u" ? hex4(i + 2) : std::nullopt;
+            if (!low || *low < 0xdc00 || *low >= 0xe000) return std::nullopt;
+            utf8(0x10000 + ((*code - 0xd800) << 10) + (*low - 0xdc00));
+            i += 6;
+        } else if (*code >= 0xdc80 && *code < 0xdd00) {
+            out += static_cast<char>(*code - 0xdc00);  // a byte that is not UTF-8
+        } else if (*code >= 0xdc00 && *code < 0xe000) {
+            return std::nullopt;
+        } else {
+            utf8(*code);
+        }
+    }
+    return out;
 }
 
 }  // namespace cli

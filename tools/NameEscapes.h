@@ -3,6 +3,7 @@
 // that are not UTF-8 cannot go into JSON as they are.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,11 @@ std::string OneLine(std::string_view text);
 // 0xdc00), as Python's "surrogateescape" reads and writes file names, so that
 // os.fsencode(json.loads(...)) gives the bytes back.
 std::string JsonString(std::string_view text);
+
+// The text of a JSON string literal (quotes included, nothing around them),
+// as JsonString writes it back: the lone surrogates \udc80 to \udcff as the
+// bytes 0x80 to 0xff. None when `literal` is no such string or holds another
+// lone surrogate.
+std::optional<std::string> JsonStringText(std::string_view literal);
 
 }  // namespace cli

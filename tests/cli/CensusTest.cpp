@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "CensusTables.h"
 #include "CliRun.h"
 
 using namespace clitest;
@@ -16,6 +17,9 @@ using namespace clitest;
 namespace {
 
 constexpr const char* Soups = "300";
+
+// The `#` lines and the column names above the objects.
+constexpr int HeaderLines = 16;
 
 QStringList Lines(const QByteArray& text) {
     return QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts);
@@ -39,7 +43,8 @@ class CensusTest : public QObject {
         QCOMPARE(run.status, 0);
         csv = ReadAll(Path("one.csv"));
         QVERIFY(Lines(csv).size() > 12);
-        QVERIFY(run.out.startsWith("rules: 3 3 2\nmax_generations: 100000\nsoups: 300\n"));
+        QVERIFY(run.out.startsWith(
+            "rules: 3 3 2\nrule: B2/S3H\nmax_generations: 100000\nsoups: 300\n"));
         for (int i = 0; i < 3; ++i) {
             shards << Path(QStringLiteral("shard%1.csv").arg(i));
             QCOMPARE(Cli({"census", "--nth", "5", "--soups", Soups, "--shard",
@@ -81,55 +86,116 @@ class CensusTest : public QObject {
         QCOMPARE(run.status, 0);
         const QJsonObject json = QJsonDocument::fromJson(run.out).object();
         QCOMPARE(json["rules"].toString(), QString("3 3 2"));
+        QCOMPARE(json["rule"].toString(), QString("B2/S3H"));
         QCOMPARE(json["totals"].toObject()["soups"].toInt(), 300);
         const QJsonArray objects = json["objects"].toArray();
-        QCOMPARE(objects.size(), Lines(csv).size() - 7);  // header, 4 totals, 2 records
+        QCOMPARE(objects.size(), Lines(csv).size() - HeaderLines);
         qint64 sum = 0;
         for (const auto& o : objects) sum += o.toObject()["count"].toInteger();
         QCOMPARE(sum, json["totals"].toObject()["objects"].toInteger());
         QCOMPARE(objects[0].toObject()["code"].toString(), QString("xp2_2_3"));
     }
 
+    // Each row spoils a copy of shard 1, of today or of the old form with 15
+    // columns, which merges with shard 0 of today.
     void mergesRefuseTablesThatDoNotFit_data() {
-        QTest::addColumn<QString>("from");  // how to spoil a copy of shard 1
+        QTest::addColumn<bool>("old");
+        QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<bool>("everywhere");
         QTest::addColumn<QString>("message");
-        QTest::newRow("other rules") << "3 3 2,"
+        QTest::newRow("other rules") << true << "3 3 2,"
                                      << "3 4 2," << true << "other rules (3 4 2)";
-        QTest::newRow("other G") << ",100000,"
+        QTest::newRow("other G") << true << ",100000,"
                                  << ",5000," << true << "another G (5000)";
-        QTest::newRow("other soups") << ",5,300,"
+        QTest::newRow("other soups") << true << ",5,300,"
                                      << ",5,301," << true << "other soups";
         QTest::newRow("a count edited")
-            << "oscillator,2,2,2,"
+            << true << "oscillator,2,2,2,"
             << "oscillator,2,2,2,9" << false << "is not the sum of the counts";
-        QTest::newRow("a bad number") << ",soups,,,,"
+        QTest::newRow("a bad number") << true << ",soups,,,,"
                                       << ",soups,,,,x" << false << "line 2: bad count";
-        QTest::newRow("a row of another census") << ",1/3"
+        QTest::newRow("a row of another census") << true << ",1/3"
                                                  << ",2/3" << false << "line 3: its census differs";
         QTest::newRow("soups of another shard")
-            << ",1/3"
+            << true << ",1/3"
             << ",0/3" << true << "is not one of the table's soups";
-        QTest::newRow("another reading") << ",objects,\n"
+        QTest::newRow("another reading") << true << ",objects,\n"
                                          << ",groups,\n"
                                          << true << "another reading (groups)";
-        QTest::newRow("another seed") << ",objects,\n"
+        QTest::newRow("another seed") << true << ",objects,\n"
                                       << ",objects,x\n"
                                       << true << "another --seed";
         QTest::newRow("first soups out of order")
-            << ",1/3,6 9 12"
+            << true << ",1/3,6 9 12"
             << ",1/3,6 12 9" << false << "bad first soups '6 12 9";
         QTest::newRow("first soups not of the shard")
-            << ",1/3,6 9 12"
+            << true << ",1/3,6 9 12"
             << ",1/3,6 8 12" << false << "the soup 8 is not one of the table's soups";
+        // Today's table: the census in its `#` lines, once.
+        QTest::newRow("# other rules") << false << "# rules: 3 3 2\n# rule: B2/S3H\n"
+                                       << "# rules: 3 4 2\n# rule: B2/S34H\n"
+                                       << false << "other rules (3 4 2)";
+        QTest::newRow("# a rule that is not the rules")
+            << false << "# rule: B2/S3H"
+            << "# rule: B2/S34H" << false << "line 3: the rule B2/S34H is not the rules 3 3 2";
+        QTest::newRow("# a bad rule") << false << "# rule: B2/S3H"
+                                      << "# rule: 332" << false << "line 3: bad rule '332'";
+        QTest::newRow("# other G") << false << "# max_generations: 100000"
+                                   << "# max_generations: 5000" << false << "another G (5000)";
+        QTest::newRow("# a census of files")
+            << false << "# first: 5"
+            << "# first: none" << false << "line 5: a census of files";
+        QTest::newRow("# other soups") << false << "# soups: 300"
+                                       << "# soups: 301" << false << "other soups";
+        QTest::newRow("# soups of another shard")
+            << false << "# shards: 1/3"
+            << "# shards: 0/3" << false << "line 14: the soup '60' is not one of the table's soups";
+        QTest::newRow("# another reading")
+            << false << "# reading: objects"
+            << "# reading: groups" << false << "another reading (groups)";
+        QTest::newRow("# another seed") << false << "# seed: none"
+                                        << "# seed: \"x\"" << false << "another --seed";
+        QTest::newRow("# a seed that is no JSON string")
+            << false << "# seed: none"
+            << "# seed: x" << false << "line 9: bad seed 'x'";
+        QTest::newRow("# a bad count") << false << "# objects: "
+                                       << "# objects: x" << false << "line 12: bad count 'x";
+        QTest::newRow("# a line left out")
+            << false << "# seed: none\n"
+            << "" << false << "line 9: not the line '# seed: ...' of a census table";
+        QTest::newRow("# a bad record") << false << "# longest period: 12 (soup 21)"
+                                        << "# longest period: 12 soup 21" << false
+                                        << "line 15: bad longest period '12 soup 21'";
+        QTest::newRow("# no record, though soups repeat")
+            << false << "# longest period: 12 (soup 21)"
+            << "# longest period: none" << false
+            << "line 11: no longest period, though 100 soups repeat";
+        QTest::newRow("# other column names")
+            << false << "\ncode,kind,"
+            << "\nkode,kind," << false << "line 16: not the column names of a census table";
+        QTest::newRow("# the old columns under the # lines")
+            << false << "first_soup,first_soups\n"
+            << "first_soup,first_soups,reading\n"
+            << false << "line 16: not the column names of a census table";
+        QTest::newRow("# a row cut short") << false << ",6,6 9 12 15 18\n"
+                                           << ",6\n"
+                                           << false << "line 17: 7 fields, not 8";
+        QTest::newRow("# first soups out of order")
+            << false << ",6,6 9 12"
+            << ",6,6 12 9" << false << "line 17: bad first soups '6 12 9";
+        QTest::newRow("# another mark") << false << "# tambris census\n"
+                                        << "# tambris atlas\n"
+                                        << false << "not a census table (another header)";
     }
     void mergesRefuseTablesThatDoNotFit() {
+        QFETCH(bool, old);
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(bool, everywhere);
         QFETCH(QString, message);
-        QString text = QString::fromUtf8(ReadAll(shards[1]));
+        const QByteArray shard = ReadAll(shards[1]);
+        QString text = QString::fromUtf8(old ? FifteenColumnTable(shard) : shard);
         QVERIFY(text.contains(from));
         if (everywhere)
             text.replace(from, to);
@@ -141,6 +207,24 @@ class CensusTest : public QObject {
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.startsWith(("tambris-cli: " + spoilt + ": ").toUtf8()), run.err);
         QVERIFY2(run.err.contains(message.toUtf8()), run.err);
+    }
+
+    // Tables of the 15 columns before the `#` lines merge as they did, alone
+    // or beside tables of today, into the table of today.
+    void oldTablesMergeIntoTheTableOfToday() {
+        QStringList old;
+        for (int i = 0; i < 3; ++i) {
+            old << Path(QStringLiteral("old%1.csv").arg(i));
+            WriteAll(old.last(), FifteenColumnTable(ReadAll(shards[i])));
+        }
+        QVERIFY(ReadAll(old[0]).startsWith("code,kind,period,"));
+        const QStringList mixes[] = {old, {shards[0], old[1], shards[2]}};
+        for (const QStringList& tables : mixes) {
+            const Run run = Cli(QStringList{"census", "--merge"} + tables +
+                                QStringList{"--csv", Path("m.csv")});
+            QCOMPARE(run.status, 0);
+            QCOMPARE(ReadAll(Path("m.csv")), csv);
+        }
     }
 
     void aShardIsMergedOnce() {
@@ -185,7 +269,7 @@ class CensusTest : public QObject {
                              "--csv", Path("s.csv")});
         QCOMPARE(run.status, 0);
         int checked = 0;
-        for (const QString& line : Lines(ReadAll(Path("s.csv"))).mid(7)) {
+        for (const QString& line : Lines(ReadAll(Path("s.csv"))).mid(HeaderLines)) {
             const QStringList row = line.split(',');
             const QString file = saved + "/" + row[0] + ".tmb";
             QVERIFY2(QFile::exists(file), qPrintable(file));
@@ -264,9 +348,7 @@ class CensusTest : public QObject {
                           Path(QStringLiteral("g%1.csv").arg(i))})
                          .status,
                      0);
-        QString old;
-        for (const QString& line : Lines(ReadAll(Path("g0.csv"))))
-            old += line.section(',', 0, 11) + "\n";
+        const QString old = QString::fromUtf8(TwelveColumnTable(ReadAll(Path("g0.csv"))));
         QVERIFY(
             old.startsWith("code,kind,period,cells_least,cells_greatest,count,first_soup,rules,"
                            "max_generations,first,soups,shards\n"));

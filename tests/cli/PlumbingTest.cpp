@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include "CensusTables.h"
 #include "CliRun.h"
 
 using namespace clitest;
@@ -45,9 +46,11 @@ class PlumbingTest : public QObject {
 
     QString Path(const QString& name) { return dir.filePath(name); }
 
-    // A copy of shard 1 with its lines edited, written to spoilt.csv.
-    QString Spoilt(const std::function<void(QStringList&)>& edit) {
-        QStringList lines = QString::fromUtf8(ReadAll(shards[1])).split('\n');
+    // A copy of shard 1, of today or in the old form of 15 columns, with its
+    // lines edited, written to spoilt.csv.
+    QString Spoilt(bool old, const std::function<void(QStringList&)>& edit) {
+        const QByteArray shard = ReadAll(shards[1]);
+        QStringList lines = QString::fromUtf8(old ? FifteenColumnTable(shard) : shard).split('\n');
         edit(lines);
         const QString spoilt = Path("spoilt.csv");
         WriteAll(spoilt, lines.join('\n').toUtf8());
@@ -130,7 +133,7 @@ class PlumbingTest : public QObject {
         QJsonParseError error;
         const QJsonObject object = QJsonDocument::fromJson(json.out, &error).object();
         QCOMPARE(error.error, QJsonParseError::NoError);
-        QCOMPARE(object["objects"].toArray().size(), Lines(census).size() - 7);
+        QCOMPARE(object["objects"].toArray().size(), Lines(census).size() - 16);  // `#`, names
         QCOMPARE(ReadAll(Path("j.csv")), census);
         const Run both = Cli({"census", "--soups", "300", "--json", "--csv", "-"});
         QCOMPARE(both.status, 2);
@@ -210,50 +213,75 @@ class PlumbingTest : public QObject {
         QVERIFY(!QFile::exists(Path("g.csv")));
     }
 
-    // A merge refuses what a table cannot hold, by file and line.
+    // A merge refuses what a table cannot hold, by file and line, in today's
+    // table (the totals and records in `#` lines) and in the old one (rows).
     void mergesCheckWhatTheyCan_data() {
+        QTest::addColumn<bool>("old");
         QTest::addColumn<QString>("edit");
         QTest::addColumn<int>("line");  // 0: the message names no line
         QTest::addColumn<QString>("message");
-        QTest::newRow("a soups total edited")
-            << "soups" << 2 << "the soups total 101 is not what shard 1/3 of 300 soups holds (100)";
-        QTest::newRow("the longest period deleted")
-            << "period" << 3 << "no 'longest period' row, though";
-        QTest::newRow("the objects total edited")
-            << "objects" << 4 << "is not the sum of the counts";
-        QTest::newRow("counts past 2^64 in one table") << "one" << 9 << "more than 2^64";
-        QTest::newRow("counts past 2^64 in the merge") << "merge" << 4 << "more than 2^64";
-        QTest::newRow("a row cut short") << "short" << 9 << "11 fields, not 15";
+        for (const bool old : {true, false}) {
+            const auto row = [old](const char* name) {
+                return &(QTest::newRow(qPrintable(QString(old ? "old, " : "") + name)) << old);
+            };
+            *row("a soups total edited")
+                << "soups" << (old ? 2 : 10)
+                << "the soups total 101 is not what shard 1/3 of 300 soups holds (100)";
+            *row("the longest period deleted")
+                << "period" << (old ? 3 : 11)
+                << (old ? "no 'longest period' row, though" : "no longest period, though");
+            *row("the objects total edited")
+                << "objects" << (old ? 4 : 12) << "is not the sum of the counts";
+            *row("counts past 2^64 in one table") << "one" << (old ? 9 : 18) << "more than 2^64";
+            *row("counts past 2^64 in the merge") << "merge" << (old ? 4 : 12) << "more than 2^64";
+            *row("a row cut short")
+                << "short" << (old ? 9 : 18) << (old ? "11 fields, not 15" : "7 fields, not 8");
+        }
     }
     void mergesCheckWhatTheyCan() {
+        QFETCH(bool, old);
         QFETCH(QString, edit);
         QFETCH(int, line);
         QFETCH(QString, message);
-        const QString spoilt = Spoilt([&](QStringList& lines) {
-            // Lines: header, 4 totals, 2 records, then the objects most common first.
-            QCOMPARE(lines[1].section(',', 1, 1), QString("soups"));
-            QCOMPARE(lines[6].section(',', 1, 1), QString("longest period"));
-            QStringList objects = lines[3].split(',');
-            QStringList second = lines[8].split(',');
+        const QString spoilt = Spoilt(old, [&](QStringList& lines) {
+            // Old: header, 4 totals, 2 records, then the objects most common
+            // first. Today: 15 `#` lines, the column names, the objects.
+            const qsizetype soupsAt = old ? 1 : 9, objectsAt = old ? 3 : 11,
+                            periodAt = old ? 6 : 14, secondAt = old ? 8 : 17;
+            QVERIFY(lines[soupsAt].contains(old ? ",soups," : "# soups counted: "));
+            QVERIFY(lines[periodAt].contains("longest period"));
+            const auto total = [&](qsizetype at) {
+                return (old ? lines[at].section(',', 5, 5) : lines[at].section(": ", 1))
+                    .toULongLong();
+            };
+            const auto setTotal = [&](qsizetype at, quint64 value) {
+                if (!old) {
+                    lines[at] = lines[at].section(": ", 0, 0) + ": " + QString::number(value);
+                    return;
+                }
+                QStringList fields = lines[at].split(',');
+                fields[5] = QString::number(value);
+                lines[at] = fields.join(',');
+            };
+            QStringList second = lines[secondAt].split(',');
             if (edit == "soups") {
-                QStringList soups = lines[1].split(',');
-                soups[5] = QString::number(soups[5].toULongLong() + 1);
-                lines[1] = soups.join(',');
+                setTotal(soupsAt, total(soupsAt) + 1);
             } else if (edit == "period") {
-                lines.removeAt(6);
+                if (old)
+                    lines.removeAt(periodAt);
+                else
+                    lines[periodAt] = "# longest period: none";
             } else if (edit == "objects") {
-                objects[5] = QString::number(objects[5].toULongLong() + 1);
-                lines[3] = objects.join(',');
+                setTotal(objectsAt, total(objectsAt) + 1);
             } else if (edit == "one" || edit == "merge") {
                 // The second object's count as large as a count can be, and,
-                // for the merge, the totals that make the table right alone.
-                const quint64 rest = objects[5].toULongLong() - second[5].toULongLong();
+                // for the merge, the objects total that makes the table right alone.
+                const quint64 rest = total(objectsAt) - second[5].toULongLong();
                 second[5] = QString::number(edit == "one" ? ~quint64(0) : ~quint64(0) - rest);
-                objects[5] = QString::number(~quint64(0));
-                lines[3] = objects.join(',');
-                lines[8] = second.join(',');
+                setTotal(objectsAt, ~quint64(0));
+                lines[secondAt] = second.join(',');
             } else if (edit == "short") {
-                lines[8] = second.mid(0, 11).join(',');
+                lines[secondAt] = second.mid(0, old ? 11 : 7).join(',');
             }
         });
         const Run run = Cli({"census", "--merge", shards[0], spoilt});
@@ -329,12 +357,12 @@ class PlumbingTest : public QObject {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("expected");  // in standard output, or standard error
         QTest::newRow("census --merge -")
-            << "\"$CLI\" census --merge - --csv -" << true << 0 << "soups,,,,300,";
-        QTest::newRow("census --merge <(...)")
-            << "\"$CLI\" census --merge <(cat all.csv) --csv -" << false << 0 << "soups,,,,300,";
+            << "\"$CLI\" census --merge - --csv -" << true << 0 << "# soups counted: 300\n";
+        QTest::newRow("census --merge <(...)") << "\"$CLI\" census --merge <(cat all.csv) --csv -"
+                                               << false << 0 << "# soups counted: 300\n";
         QTest::newRow("census --merge of a FIFO")
             << "rm -f f && mkfifo f && (cat all.csv > f &) && \"$CLI\" census --merge f --csv -"
-            << false << 0 << "soups,,,,300,";
+            << false << 0 << "# soups counted: 300\n";
         QTest::newRow("a missing table") << "\"$CLI\" census --merge nosuch.csv" << false << 1
                                          << "tambris-cli: nosuch.csv: File not found";
         QTest::newRow("atlas --merge <(...) of a table")

@@ -11,6 +11,20 @@
 namespace cli {
 namespace {
 
+// The table: `#` lines with what the whole census shares, its totals and
+// records, then one CSV header line and a row for each object. Only those
+// lines start with '#' (a field holding one is quoted, which pandas'
+// comment='#' and any CSV reader respect) and they hold no comma (texts are
+// JSON strings with commas as \u002c), so that skipping them by count or by
+// comment reads the same rows; always all of them, so the count is fixed.
+const char* const TableMark = "# tambris census";
+const char* const ObjectsHeader =
+    "code,kind,period,cells_least,cells_greatest,count,first_soup,first_soups";
+constexpr std::size_t ObjectColumns = 8;
+const char* const NoneText = "none";
+
+// The table before the `#` lines: every row repeats the census; the totals
+// and records are rows without a code.
 const char* const CsvHeader =
     "code,kind,period,cells_least,cells_greatest,count,first_soup,rules,max_generations,"
     "first,soups,shards";
@@ -19,7 +33,7 @@ constexpr std::size_t CsvColumns = 12;
 const char* const CsvMoreColumns = ",first_soups,reading,seed";
 constexpr std::size_t CsvMoreColumnCount = 3;
 
-// The totals, as rows of the table with no code.
+// The totals, as rows of the old table with no code, and their lines.
 const char* const SoupsRow = "soups";
 const char* const NoRepeatRow = "no repeat";
 const char* const ObjectsRow = "objects";
@@ -27,6 +41,8 @@ const char* const AtBorderRow = "at the border";
 // Records: the value in the count column, the soup in first_soup.
 const char* const TransientRow = "longest transient";
 const char* const PeriodRow = "longest period";
+// The soups total's line, apart from the census's soups.
+const char* const SoupsCountedLine = "soups counted";
 
 std::string RulesOf(const Census& c) {
     return RuleName(c.rule, c.rules);
@@ -47,6 +63,14 @@ std::string JsonSoup(const Census& c, std::uint64_t soup) {
     return c.first ? std::to_string(soup) : JsonString(SoupName(c, soup));
 }
 
+// A text in a `#` line: a JSON string without commas.
+std::string HeaderText(std::string_view text) {
+    std::string out;
+    for (const char ch : JsonString(text))
+        out += ch == ',' ? std::string("\\u002c") : std::string(1, ch);
+    return out;
+}
+
 // The first soups of an entry, by name, parted by spaces.
 std::string SoupsText(const Census& census, const life::CensusEntry& e) {
     std::string text;
@@ -60,38 +84,37 @@ std::string SoupsText(const Census& census, const life::CensusEntry& e) {
 }  // namespace
 
 std::string CensusCsv(const Census& c) {
-    std::string shared = ",";
-    shared += RulesOf(c);
-    for (const std::string& field :
-         {std::to_string(c.maxGenerations), c.first ? std::to_string(*c.first) : std::string(),
-          std::to_string(c.soups), c.shards.Text()}) {
-        shared += ',';
-        shared += field;
-    }
-    const std::string more = std::string(",") + life::CensusReadingName(c.reading) + "," +
-                             (c.seed ? CsvField(*c.seed) : std::string()) + "\n";
-    const std::string noSoups = shared + "," + more;
-    std::string csv = std::string(CsvHeader) + CsvMoreColumns + "\n";
-    const auto total = [&](const char* name, std::uint64_t count) {
-        csv += std::string(",") + name + ",,,," + std::to_string(count) + "," + noSoups;
+    std::string csv = std::string(TableMark) + "\n";
+    const auto line = [&](const char* key, const std::string& value) {
+        csv += std::string("# ") + key + ": " + value + "\n";
     };
-    total(SoupsRow, c.table.soups);
-    total(NoRepeatRow, c.table.noRepeat);
-    total(ObjectsRow, c.table.ObjectCount());
-    total(AtBorderRow, c.table.atBorder);
+    line("rules", RulesOf(c));
+    line("rule", life::FormatGollyRule(c.rule));
+    line("max_generations", std::to_string(c.maxGenerations));
+    line("first", c.first ? std::to_string(*c.first) : NoneText);
+    line("soups", std::to_string(c.soups));
+    line("shards", c.shards.Text());
+    line("reading", life::CensusReadingName(c.reading));
+    line("seed", c.seed ? HeaderText(*c.seed) : NoneText);
+    line(SoupsCountedLine, std::to_string(c.table.soups));
+    line(NoRepeatRow, std::to_string(c.table.noRepeat));
+    line(ObjectsRow, std::to_string(c.table.ObjectCount()));
+    line(AtBorderRow, std::to_string(c.table.atBorder));
     const auto record = [&](const char* name, const life::CensusRecord& r) {
-        if (!r.soup) return;
-        csv += std::string(",") + name + ",,,," + std::to_string(r.value) + "," +
-               CsvField(SoupName(c, r.soup)) + noSoups;
+        line(name,
+             r.soup ? std::to_string(r.value) + " (soup " +
+                          (c.first ? std::to_string(r.soup) : HeaderText(SoupName(c, r.soup))) + ")"
+                    : NoneText);
     };
     record(TransientRow, c.table.longestTransient);
     record(PeriodRow, c.table.longestPeriod);
+    csv += std::string(ObjectsHeader) + "\n";
     for (const life::CensusEntry* e : c.table.Sorted()) {
         const life::CensusObject& o = e->object;
         csv += o.code + "," + life::ObjectKindName(o.period) + "," + std::to_string(o.period) +
                "," + std::to_string(o.leastCells) + "," + std::to_string(o.greatestCells) + "," +
-               std::to_string(e->count) + "," + CsvField(SoupName(c, e->firstSoup)) + shared + "," +
-               CsvField(SoupsText(c, *e)) + more;
+               std::to_string(e->count) + "," + CsvField(SoupName(c, e->firstSoup)) + "," +
+               CsvField(SoupsText(c, *e)) + "\n";
     }
     return csv;
 }
@@ -99,6 +122,7 @@ std::string CensusCsv(const Census& c) {
 std::string CensusJson(const Census& c) {
     std::ostringstream json;
     json << "{\n  \"rules\": " << JsonString(RulesOf(c))
+         << ",\n  \"rule\": " << JsonString(life::FormatGollyRule(c.rule))
          << ",\n  \"max_generations\": " << c.maxGenerations
          << ",\n  \"first\": " << (c.first ? std::to_string(*c.first) : "null")
          << ",\n  \"soups\": " << c.soups << ",\n  \"shards\": " << JsonString(c.shards.Text())
@@ -136,9 +160,10 @@ std::string CensusJson(const Census& c) {
 
 std::string CensusPlain(const Census& c) {
     std::ostringstream out;
-    out << "rules: " << RulesOf(c) << "\nmax_generations: " << c.maxGenerations
-        << "\nsoups: " << c.table.soups << "\nno repeat: " << c.table.noRepeat
-        << "\nobjects: " << c.table.ObjectCount() << "\nat the border: " << c.table.atBorder
+    out << "rules: " << RulesOf(c) << "\nrule: " << life::FormatGollyRule(c.rule)
+        << "\nmax_generations: " << c.maxGenerations << "\nsoups: " << c.table.soups
+        << "\nno repeat: " << c.table.noRepeat << "\nobjects: " << c.table.ObjectCount()
+        << "\nat the border: " << c.table.atBorder
         << "\nreading: " << life::CensusReadingName(c.reading) << "\n";
     if (c.seed) out << "seed: " << OneLine(*c.seed) << "\n";
     if (c.table.longestTransient.soup)
@@ -206,29 +231,10 @@ class TableReading {
     explicit TableReading(const std::string& path) : csv_(path) {}
 
     void ReadAll() {
-        std::vector<std::string> row;
-        bool header = false;
-        try {
-            header = csv_.Next(row, CsvColumns + CsvMoreColumnCount) &&
-                     (Joined(row) == CsvHeader ||
-                      Joined(row) == std::string(CsvHeader) + CsvMoreColumns);
-        } catch (const life::FileError&) {
-            // wider than a header: no table of ours
-        }
-        if (!header) throw csv_.FileFault("not a census table (another header)");
-        // A table of the old kind, without the last columns, holds the groups reading.
-        more_ = row.size() > CsvColumns;
-        const std::size_t width = CsvColumns + (more_ ? CsvMoreColumnCount : 0);
-        while (csv_.NextOfWidth(row, width)) {
-            ReadShared(row);
-            const std::uint64_t count = Field<std::uint64_t>(row[5], "bad count");
-            if (!row[0].empty())
-                ReadObject(row, count);
-            else if (row[1] == TransientRow || row[1] == PeriodRow)
-                ReadRecord(row, count);
-            else
-                ReadTotal(row[1], count);
-        }
+        if (csv_.Peek() == '#')
+            ReadMarked();
+        else
+            ReadOld();
         CheckTotals();
     }
 
@@ -255,26 +261,127 @@ class TableReading {
                table.shards.parts.count((soup - *table.first) % table.shards.count);
     }
 
-    // What every row repeats: the census it belongs to.
+    // The table of today: its `#` lines, each where the writer puts it, then
+    // the column names and the objects.
+    void ReadMarked() {
+        marked_ = true;
+        std::string line;
+        csv_.NextLine(line);
+        if (line != TableMark) throw csv_.FileFault("not a census table (another header)");
+        const auto next = [&](const char* key) {
+            const std::string start = std::string("# ") + key + ": ";
+            if (!csv_.NextLine(line))
+                throw csv_.FileFault("a census table that ends in its '#' lines");
+            if (!line.starts_with(start))
+                throw csv_.Error("not the line '" + start + "...' of a census table");
+            return line.substr(start.size());
+        };
+        ReadRulesText(next("rules"), table);
+        const std::string rule = next("rule");
+        std::optional<life::RuleTable> parsed;
+        try {
+            parsed = life::ParseGollyRule(rule);
+        } catch (const life::FileError&) {
+            throw csv_.Error("bad rule '" + rule + "'");
+        }
+        if (*parsed != table.rule)
+            throw csv_.Error("the rule " + rule + " is not the rules " + RulesOf(table));
+        table.maxGenerations = Field<std::uint64_t>(next("max_generations"), "bad max_generations");
+        table.first = ReadFirst(next("first"), NoneText);
+        table.soups = Field<std::uint64_t>(next("soups"), "bad number of soups");
+        table.shards = ReadShards(next("shards"));
+        table.reading = ReadReading(next("reading"));
+        table.table.reading = table.reading;
+        if (const std::string seed = next("seed"); seed != NoneText) {
+            table.seed = JsonStringText(seed);
+            if (!table.seed || table.seed->empty()) throw csv_.Error("bad seed '" + seed + "'");
+        }
+        for (const char* total : {SoupsRow, NoRepeatRow, ObjectsRow, AtBorderRow})
+            ReadTotal(total, Field<std::uint64_t>(
+                                 next(total == SoupsRow ? SoupsCountedLine : total), "bad count"));
+        for (const char* record : {TransientRow, PeriodRow}) {
+            const std::string text = next(record);
+            if (text == NoneText) continue;
+            const std::size_t open = text.find(" (soup ");
+            if (open == std::string::npos || !text.ends_with(")"))
+                throw csv_.Error("bad " + std::string(record) + " '" + text + "'");
+            ReadRecord(record,
+                       Field<std::uint64_t>(text.substr(0, open), "bad " + std::string(record)),
+                       text.substr(open + 7, text.size() - open - 8));
+        }
+        std::vector<std::string> row;
+        bool header = false;
+        try {
+            header = csv_.Next(row, ObjectColumns) && Joined(row) == ObjectsHeader;
+        } catch (const life::FileError&) {
+            // wider than the column names
+        }
+        if (!header) throw csv_.Error("not the column names of a census table");
+        while (csv_.NextOfWidth(row, ObjectColumns))
+            ReadObject(row, Field<std::uint64_t>(row[5], "bad count"), row[7]);
+    }
+
+    // The tables before the `#` lines, with the census on every row.
+    void ReadOld() {
+        std::vector<std::string> row;
+        bool header = false;
+        try {
+            header = csv_.Next(row, CsvColumns + CsvMoreColumnCount) &&
+                     (Joined(row) == CsvHeader ||
+                      Joined(row) == std::string(CsvHeader) + CsvMoreColumns);
+        } catch (const life::FileError&) {
+            // wider than a header: no table of ours
+        }
+        if (!header) throw csv_.FileFault("not a census table (another header)");
+        // A table of the old kind, without the last columns, holds the groups reading.
+        more_ = row.size() > CsvColumns;
+        const std::size_t width = CsvColumns + (more_ ? CsvMoreColumnCount : 0);
+        while (csv_.NextOfWidth(row, width)) {
+            ReadShared(row);
+            const std::uint64_t count = Field<std::uint64_t>(row[5], "bad count");
+            if (!row[0].empty())
+                ReadObject(row, count, more_ ? row[12] : row[6]);
+            else if (row[1] == TransientRow || row[1] == PeriodRow)
+                ReadRecord(row[1], count, row[6]);
+            else
+                ReadTotal(row[1], count);
+        }
+    }
+
+    void ReadRulesText(const std::string& text, Census& census) const {
+        if (!ReadRules(text, census)) throw csv_.Error("bad rules '" + text + "'");
+    }
+
+    // The number of soup 1; `files` what a census of files has instead.
+    std::uint64_t ReadFirst(const std::string& text, const std::string& files) const {
+        if (text == files) throw csv_.Error("a census of files, whose soups have no numbers");
+        const auto first = WholeNumber(text, 1, UINT64_MAX);
+        if (!first) throw csv_.Error("bad first soup number '" + text + "'");
+        return *first;
+    }
+
+    Shards ReadShards(const std::string& text) const {
+        const auto shards = ParseShards(text);
+        if (!shards) throw csv_.Error("bad shards '" + text + "'");
+        return *shards;
+    }
+
+    life::CensusReading ReadReading(const std::string& text) const {
+        for (const auto reading : {life::CensusReading::Objects, life::CensusReading::Groups})
+            if (text == life::CensusReadingName(reading)) return reading;
+        throw csv_.Error("bad reading '" + text + "'");
+    }
+
+    // What every row of an old table repeats: the census it belongs to.
     void ReadShared(const std::vector<std::string>& row) {
         Census shared;
-        if (!ReadRules(row[7], shared)) throw csv_.Error("bad rules '" + row[7] + "'");
+        ReadRulesText(row[7], shared);
         shared.maxGenerations = Field<std::uint64_t>(row[8], "bad max_generations");
-        if (row[9].empty()) throw csv_.Error("a census of files, whose soups have no numbers");
-        shared.first = WholeNumber(row[9], 1, UINT64_MAX);
-        if (!shared.first) throw csv_.Error("bad first soup number '" + row[9] + "'");
+        shared.first = ReadFirst(row[9], "");
         shared.soups = Field<std::uint64_t>(row[10], "bad number of soups");
-        const auto shards = ParseShards(row[11]);
-        if (!shards) throw csv_.Error("bad shards '" + row[11] + "'");
-        shared.shards = *shards;
-        shared.reading = life::CensusReading::Groups;
-        if (more_) {
-            if (row[13] == life::CensusReadingName(life::CensusReading::Objects))
-                shared.reading = life::CensusReading::Objects;
-            else if (row[13] != life::CensusReadingName(life::CensusReading::Groups))
-                throw csv_.Error("bad reading '" + row[13] + "'");
-            if (!row[14].empty()) shared.seed = row[14];
-        }
+        shared.shards = ReadShards(row[11]);
+        shared.reading = more_ ? ReadReading(row[13]) : life::CensusReading::Groups;
+        if (more_ && !row[14].empty()) shared.seed = row[14];
         if (!firstLine_) {
             table = shared;
             table.table.reading = shared.reading;
@@ -285,16 +392,15 @@ class TableReading {
         }
     }
 
-    void ReadRecord(const std::vector<std::string>& row, std::uint64_t count) {
-        const std::string& name = row[1];
+    void ReadRecord(const std::string& name, std::uint64_t value, const std::string& soupText) {
         life::CensusRecord& r =
             name == TransientRow ? table.table.longestTransient : table.table.longestPeriod;
         if (r.soup) throw csv_.Error("the record '" + name + "' twice");
-        const auto soup = WholeNumber(row[6]);
+        const auto soup = WholeNumber(soupText);
         if (!soup || !InTable(*soup))
-            throw csv_.Error("the soup '" + row[6] + "' is not one of the table's soups");
+            throw csv_.Error("the soup '" + soupText + "' is not one of the table's soups");
         r.soup = *soup;
-        r.value = count;
+        r.value = value;
     }
 
     void ReadTotal(const std::string& name, std::uint64_t count) {
@@ -308,7 +414,8 @@ class TableReading {
         if (name == ObjectsRow) objects_ = count;
     }
 
-    void ReadObject(const std::vector<std::string>& row, std::uint64_t count) {
+    void ReadObject(const std::vector<std::string>& row, std::uint64_t count,
+                    const std::string& firstSoups) {
         life::CensusEntry e;
         life::CensusObject& o = e.object;
         o.code = row[0];
@@ -330,7 +437,7 @@ class TableReading {
             throw csv_.Error("the kind '" + row[1] + "' does not fit the period");
         if (!InTable(e.firstSoup))
             throw csv_.Error("the first soup " + row[6] + " is not one of the table's soups");
-        ReadFirstSoups(more_ ? row[12] : row[6], e);
+        ReadFirstSoups(firstSoups, e);
         if (!table.table.objects.emplace(o.code, e).second)
             throw csv_.Error("the code " + o.code + " twice");
         const auto sum = CheckedSum(counted_, count);
@@ -386,19 +493,21 @@ class TableReading {
         for (const char* record : {TransientRow, PeriodRow}) {
             const life::CensusRecord& r =
                 record == TransientRow ? table.table.longestTransient : table.table.longestPeriod;
+            const std::string said = marked_
+                                         ? std::string(r.soup ? "a " : "no ") + record
+                                         : std::string(r.soup ? "a '" : "no '") + record + "' row";
             if (repeated && !r.soup)
-                throw at(NoRepeatRow, "no '" + std::string(record) + "' row, though " +
+                throw at(NoRepeatRow, said + ", though " +
                                           std::to_string(held - table.table.noRepeat) +
                                           " soups repeat");
-            if (!repeated && r.soup)
-                throw at(NoRepeatRow,
-                         "a '" + std::string(record) + "' row, though no soup repeats");
+            if (!repeated && r.soup) throw at(NoRepeatRow, said + ", though no soup repeats");
         }
     }
 
     CsvReader csv_;
     long long firstLine_ = 0;
-    bool more_ = false;  // the columns first_soups, reading and seed
+    bool marked_ = false;  // a table of today, with `#` lines
+    bool more_ = false;    // an old table with the columns first_soups, reading and seed
     std::uint64_t objects_ = 0, counted_ = 0;
 };
 
