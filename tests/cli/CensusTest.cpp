@@ -227,6 +227,103 @@ class CensusTest : public QObject {
         }
     }
 
+    // The rule as the program's three values where they say it (or as Golly
+    // writes it where they cannot), and beside it always as Golly writes it.
+    void theRuleIsAlsoInGollysNotation_data() {
+        QTest::addColumn<QStringList>("rule");
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<QString>("golly");
+        QTest::newRow("the default") << QStringList{} << "3 3 2"
+                                     << "B2/S3H";
+        QTest::newRow("values") << QStringList{"--rules", "2", "4", "3"} << "2 4 3"
+                                << "B3/S234H";
+        QTest::newRow("no survival") << QStringList{"--rules", "4", "3", "2"} << "4 3 2"
+                                     << "B2/SH";
+        QTest::newRow("values as Golly writes them") << QStringList{"--rule", "b2s34h"} << "3 4 2"
+                                                     << "B2/S34H";
+        QTest::newRow("beyond the values") << QStringList{"--rule", "B2/S35H"} << "B2/S35H"
+                                           << "B2/S35H";
+    }
+    void theRuleIsAlsoInGollysNotation() {
+        QFETCH(QStringList, rule);
+        QFETCH(QString, rules);
+        QFETCH(QString, golly);
+        const QStringList census =
+            QStringList{"census", "--soups", "4", "--max", "3000", "--threads", "1"} + rule;
+        const Run plain = Cli(census + QStringList{"--csv", Path("r.csv")});
+        QCOMPARE(plain.status, 0);
+        QVERIFY2(plain.out.startsWith(("rules: " + rules + "\nrule: " + golly + "\n").toUtf8()),
+                 plain.out);
+        const QByteArray table = ReadAll(Path("r.csv"));
+        QVERIFY2(
+            table.startsWith(
+                ("# tambris census\n# rules: " + rules + "\n# rule: " + golly + "\n").toUtf8()),
+            table);
+        const Run json = Cli(census + QStringList{"--json"});
+        QCOMPARE(json.status, 0);
+        const QJsonObject object = QJsonDocument::fromJson(json.out).object();
+        QCOMPARE(object["rules"].toString(), rules);
+        QCOMPARE(object["rule"].toString(), golly);
+        // And the merge reads both back.
+        const Run merged = Cli({"census", "--merge", Path("r.csv"), "--csv", "-"});
+        QCOMPARE(merged.status, 0);
+        QCOMPARE(merged.out, table);
+    }
+
+    // Below the `#` lines the table is plain CSV: Python's csv module reads
+    // the same objects as the JSON report, file names with '#', commas,
+    // quotes and line ends included.
+    void theObjectsReadAsPlainCsv() {
+        const QStringList names = {"e\n#f.tmb", "c,\"d\".tmb", "a#b.tmb"};
+        QStringList soups;
+        for (int i = 0; i < names.size(); ++i) {
+            soups << Path(names[i]);
+            QCOMPARE(Cli({"random", "--nth", QString::number(i + 1), "-o", soups.last()}).status,
+                     0);
+        }
+        const QString table = Path("names.csv");
+        QCOMPARE(Cli(QStringList{"census"} + soups + QStringList{"--csv", table}).status, 0);
+        const Run json = Cli(QStringList{"census"} + soups + QStringList{"--json"});
+        QCOMPARE(json.status, 0);
+        const char* const reader = R"(
+import csv, io, json, sys
+lines = open(sys.argv[1], encoding='utf-8', newline='').read().split('\n')
+marked = 0
+while lines[marked].startswith('#'):
+    marked += 1
+rows = list(csv.DictReader(io.StringIO('\n'.join(lines[marked:]), newline='')))
+print(json.dumps({'marked': lines[:marked], 'rows': rows}))
+)";
+        const Run python = Execute(QStringLiteral("/usr/bin/python3"), {"-c", reader, table});
+        QVERIFY2(python.status == 0, python.err);
+        const QJsonObject read = QJsonDocument::fromJson(python.out).object();
+        const QJsonArray marked = read["marked"].toArray();
+        QCOMPARE(marked.size(), HeaderLines - 1);
+        for (const auto& line : marked)
+            QVERIFY2(!line.toString().contains(','), qPrintable(line.toString()));
+        // The record's soup is a JSON string, on its one line.
+        const QString transient = marked[13].toString();
+        QVERIFY2(transient.startsWith("# longest transient: "), qPrintable(transient));
+        const QString soup = transient.section("(soup ", 1).chopped(1);
+        const QJsonObject report = QJsonDocument::fromJson(json.out).object();
+        QCOMPARE(QJsonDocument::fromJson(("[" + soup + "]").toUtf8()).array()[0].toString(),
+                 report["longest_transient"].toObject()["soup"].toString());
+        const QJsonArray rows = read["rows"].toArray();
+        const QJsonArray objects = report["objects"].toArray();
+        QCOMPARE(rows.size(), objects.size());
+        QVERIFY(objects.size() > 3);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QJsonObject row = rows[i].toObject(), object = objects[i].toObject();
+            QCOMPARE(row["code"].toString(), object["code"].toString());
+            QCOMPARE(row["count"].toString().toLongLong(), object["count"].toInteger());
+            QCOMPARE(row["first_soup"].toString(), object["first_soup"].toString());
+            QStringList firstSoups;
+            for (const auto& name : object["first_soups"].toArray()) firstSoups << name.toString();
+            QCOMPARE(row["first_soups"].toString(), firstSoups.join(' '));
+        }
+        QCOMPARE(rows[0].toObject()["first_soup"].toString(), soups[0]);
+    }
+
     void aShardIsMergedOnce() {
         const Run run = Cli({"census", "--merge", shards[0], shards[1], shards[0]});
         QCOMPARE(run.status, 1);

@@ -153,6 +153,22 @@ class PlumbingTest : public QObject {
         QCOMPARE(Shell(dir.path(), "rm \"$(printf 'soup\\377.tmb')\"").status, 0);
     }
 
+    // A seed of any bytes (a comma, a quote, a line end, a '#', a byte that
+    // is not UTF-8) goes into the table's `#` lines on one line and comes back
+    // whole: its shards merge into the table of the whole census.
+    void aSeedOfAnyBytesComesBackFromTheTable() {
+        const Run run = Shell(
+            dir.path(),
+            "s=\"$(printf 'a,\\\"b\\n# c\\377')\" && for i in 0 1; do "
+            "\"$CLI\" census --seed \"$s\" --soups 20 --shard $i/2 --csv s$i.csv >/dev/null "
+            "|| exit 1; "
+            "done && \"$CLI\" census --seed \"$s\" --soups 20 --csv s.csv >/dev/null && "
+            "\"$CLI\" census --merge s1.csv s0.csv --csv m.csv >/dev/null && cmp s.csv m.csv && "
+            "grep '^# seed: ' s.csv");
+        QVERIFY2(run.status == 0, run.err);
+        QCOMPARE(run.out, QByteArray("# seed: \"a\\u002c\\\"b\\n# c\\udcff\"\n"));
+    }
+
     // Memory that runs out on a worker thread ends the command with a message,
     // never with `terminate`; the same work on one thread fits.
     void failuresOnWorkerThreadsAreReported_data() {
