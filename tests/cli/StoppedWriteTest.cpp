@@ -178,8 +178,10 @@ class StoppedWriteTest : public QObject {
             << (QStringList{"analyse", "--nth", "1", "--plot"}) << "plot.png";
         QTest::newRow("animate") << (QStringList{"animate", "--nth", "1", "-n", "20", "-o"})
                                  << "frames.gif";
-        QTest::newRow("census --csv")
-            << (QStringList{"census", "--soups", "300", "--threads", "1", "--csv"}) << "census.csv";
+        // 2 3 3 leaves many kinds of still lifes: a table well past the limit.
+        QTest::newRow("census --csv") << (QStringList{"census", "--soups", "300", "--rules", "2",
+                                                      "3", "3", "--threads", "1", "--csv"})
+                                      << "census.csv";
         QTest::newRow("random -o") << (QStringList{"random", "-o"}) << "field.tmb";
     }
     void aFailedOutputNamesItsFile() {

@@ -336,7 +336,9 @@ CommandSpec CensusCommand() {
              RuleOption(),
              {"--max", "G", "generations to look for a repeat, 1 to 10^12 (default 100000)"},
              ThreadsOption(),
-             {"--csv", "OUT.csv", "write the table, with what a merge needs"},
+             {"--csv", "OUT.csv",
+              "write the table: '#' lines with the census, its totals and records, then CSV, "
+              "a row per object"},
              {"--json", "", "print one JSON object instead of the table"},
              {"--save", "DIR",
               "write each object alone to DIR/CODE.tmb (DIR/CODE.rle under a --rule that the "
