@@ -207,6 +207,7 @@ class PlumbingTest : public QObject {
         QTest::addColumn<QString>("message");
         QTest::newRow("census, newlines") << "census" << '\n' << "not a census table";
         QTest::newRow("census, commas") << "census" << ',' << "not a census table";
+        QTest::newRow("census, one '#' line") << "census" << '#' << "line 1: a line of more than";
         QTest::newRow("atlas, commas") << "atlas" << ',' << "not an atlas table";
         QTest::newRow("atlas, newlines") << "atlas" << '\n' << "not an atlas table";
     }

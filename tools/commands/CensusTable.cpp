@@ -12,11 +12,12 @@ namespace cli {
 namespace {
 
 // The table: `#` lines with what the whole census shares, its totals and
-// records, then one CSV header line and a row for each object. Only those
-// lines start with '#' (a field holding one is quoted, which pandas'
-// comment='#' and any CSV reader respect) and they hold no comma (texts are
-// JSON strings with commas as \u002c), so that skipping them by count or by
-// comment reads the same rows; always all of them, so the count is fixed.
+// records, then one CSV header line and a row for each object. No row starts
+// with '#' and a '#' in a row (a file name's) is always quoted, which pandas'
+// comment='#' takes as data; the `#` lines hold no comma and no quote at a
+// field's start (texts are JSON strings, commas as \u002c), so a reader that
+// skips them by count (skiprows, csvkit's --skip-lines) parses nothing there.
+// All of them always, so that count is fixed.
 const char* const TableMark = "# tambris census";
 const char* const ObjectsHeader =
     "code,kind,period,cells_least,cells_greatest,count,first_soup,first_soups";
