@@ -104,23 +104,34 @@ constexpr int EpochShift = 13;  // HistoryLength + 1 fits below
 constexpr std::uint32_t EpochLow = (std::uint32_t{1} << EpochShift) - 1;
 static_assert(HistoryLength + 1 <= EpochLow);
 
-// The padded square of Golly cells that holds the field, two cells spare on
-// every side for the stencil.
-constexpr std::int64_t GridLeft = -59 - 2, GridTop = -63 - 2;
-constexpr std::int64_t GridWidth = GollyFieldWidth + 4, GridHeight = GollyFieldHeight + 4;
+// Rows of a field, with four spare on either side: the reach of a cell in a
+// group is four rows up and down. Row r is at r + ReachRows.
+constexpr int ReachRows = 4;
+using PaddedRows = std::array<std::uint64_t, CellRows + 2 * ReachRows + 1>;
 
-std::size_t GridIndex(GollyCell g) {
-    return static_cast<std::size_t>((g.y - GridTop) * GridWidth + (g.x - GridLeft));
+// The cells at most two steps from a cell, as masks of columns c - 1, c and
+// c + 1 (bits 0, 1, 2) in each of the rows r - 4 .. r + 4; the offsets hang
+// only on whether r is odd (the screen column of (c, r) is 2(c - 1), plus 1
+// on even rows).
+using Reach = std::array<std::uint64_t, 2 * ReachRows + 1>;
+constexpr std::array<Reach, 2> MakeReach() {
+    std::array<Reach, 2> reach{};
+    for (const int r : {68, 69}) {
+        const GollyCell at = ToGolly(30, r);
+        for (const GollyCell d : Stencil) {
+            const FieldCell n = FromGolly(at.x + d.x, at.y + d.y).value();
+            if (n.c < 29 || n.c > 31 || n.r < r - ReachRows || n.r > r + ReachRows)
+                throw "a cell within two steps lies outside the reach";
+            reach[static_cast<std::size_t>(r % 2)][static_cast<std::size_t>(n.r - r + ReachRows)] |=
+                std::uint64_t{1} << (n.c - 29);
+        }
+    }
+    return reach;
 }
+constexpr std::array<Reach, 2> CellReach = MakeReach();
 
-// The stencil as steps in the grid.
-constexpr std::array<std::ptrdiff_t, 18> GridSteps() {
-    std::array<std::ptrdiff_t, 18> steps{};
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        steps[i] = Stencil[i].y * GridWidth + Stencil[i].x;
-    return steps;
-}
-constexpr std::array<std::ptrdiff_t, 18> StencilSteps = GridSteps();
+// Beyond any coordinate of the field, for least and greatest.
+constexpr std::int64_t Far = std::int64_t{1} << 20;
 
 bool Alive(const RowBits& bits, int c, int r) {
     return (bits.Row(r) >> (c - 1)) & 1;
@@ -356,17 +367,16 @@ struct SoupCensus::Work {
     // needs no clearing.
     std::vector<std::uint32_t> slots = std::vector<std::uint32_t>(HashSlots);
     std::uint32_t epoch = 0;
-    std::vector<std::int32_t> grid = std::vector<std::int32_t>(GridWidth * GridHeight, -1);
     const std::array<bool, CellCount> nearBorder = NearBorderCells();
 
     struct Cell {
         GollyCell golly;
         int c, r;
-        std::int32_t at;  // in `grid`
-        bool first;       // alive in phase 0
+        bool first;  // alive in phase 0
     };
-    std::vector<Cell> cells;        // of the union of the phases
-    std::vector<int> group, queue;  // group of each cell; the cells of one group
+    // The live cells of all phases not yet in a group, and of phase 0.
+    PaddedRows rest{}, first{};
+    std::vector<Cell> group;  // the cells of one group
     std::vector<std::uint16_t> key;
     // Groups by their cells in phase 0: the objects they hold (indices in
     // `entries`); objects by theirs: their entry.
@@ -394,7 +404,7 @@ struct SoupCensus::Work {
     const RowBits* Cycle(std::uint64_t& generation, std::uint64_t& period);
     void Count(const RowBits* phases, std::uint64_t period, std::uint64_t soup);
     void CountGroup(const RowBits* phases, std::uint64_t period, std::uint64_t soup);
-    // The objects of the group in `queue`, into split.found.
+    // The objects of `group`, into split.found.
     void SplitGroup(const RowBits* phases, std::uint64_t period);
     std::uint32_t PartEntry(std::uint64_t period, int part);
     bool Alive(std::size_t k, std::uint64_t phase) const {
@@ -451,46 +461,42 @@ const RowBits* SoupCensus::Work::Cycle(std::uint64_t& generation, std::uint64_t&
 }
 
 void SoupCensus::Work::Count(const RowBits* phases, std::uint64_t period, std::uint64_t soup) {
-    RowBits all = phases[0];
-    for (std::uint64_t i = 1; i < period; ++i) {
-        for (std::size_t k = 0; k < all.odd.size(); ++k) all.odd[k] |= phases[i].odd[k];
-        for (std::size_t k = 0; k < all.even.size(); ++k) all.even[k] |= phases[i].even[k];
+    for (int r = 1; r <= CellRows; ++r) {
+        std::uint64_t all = phases[0].Row(r);
+        first[static_cast<std::size_t>(r + ReachRows)] = all;
+        for (std::uint64_t i = 1; i < period; ++i) all |= phases[i].Row(r);
+        rest[static_cast<std::size_t>(r + ReachRows)] = all;
     }
-    cells.clear();
+    const auto add = [&](int c, int r) {
+        const bool alive = (first[static_cast<std::size_t>(r + ReachRows)] >> (c - 1)) & 1;
+        group.push_back({ToGolly(c, r), c, r, alive});
+    };
+    // Each group grows from its first cell left in row order, a row of its
+    // reach at a time.
     for (int r = 1; r <= CellRows; ++r)
-        for (std::uint64_t row = all.Row(r); row; row &= row - 1) {
-            const int c = std::countr_zero(row) + 1;
-            const GollyCell g = ToGolly(c, r);
-            const std::size_t at = GridIndex(g);
-            grid[at] = static_cast<std::int32_t>(cells.size());
-            cells.push_back(
-                {g, c, r, static_cast<std::int32_t>(at), ((phases[0].Row(r) >> (c - 1)) & 1) != 0});
-        }
-    group.assign(cells.size(), -1);
-    for (std::size_t seed = 0; seed < cells.size(); ++seed) {
-        if (group[seed] >= 0) continue;
-        queue.assign(1, static_cast<int>(seed));
-        group[seed] = static_cast<int>(seed);
-        for (std::size_t q = 0; q < queue.size(); ++q) {
-            const std::ptrdiff_t at = cells[static_cast<std::size_t>(queue[q])].at;
-            for (const std::ptrdiff_t d : StencilSteps) {
-                const std::int32_t k = grid[static_cast<std::size_t>(at + d)];
-                if (k >= 0 && group[static_cast<std::size_t>(k)] < 0) {
-                    group[static_cast<std::size_t>(k)] = static_cast<int>(seed);
-                    queue.push_back(k);
+        for (std::uint64_t& seed = rest[static_cast<std::size_t>(r + ReachRows)]; seed;) {
+            group.clear();
+            add(std::countr_zero(seed) + 1, r);
+            seed &= seed - 1;
+            for (std::size_t q = 0; q < group.size(); ++q) {
+                const int c = group[q].c, at = group[q].r;
+                const Reach& reach = CellReach[static_cast<std::size_t>(at % 2)];
+                for (int d = 0; d < 2 * ReachRows + 1; ++d) {
+                    std::uint64_t& row = rest[static_cast<std::size_t>(at + d)];
+                    std::uint64_t hits = row & ((reach[static_cast<std::size_t>(d)] << c) >> 2);
+                    if (!hits) continue;
+                    row &= ~hits;
+                    for (; hits; hits &= hits - 1) add(std::countr_zero(hits) + 1, at + d - ReachRows);
                 }
             }
+            CountGroup(phases, period, soup);
         }
-        CountGroup(phases, period, soup);
-    }
-    for (const Cell& cell : cells) grid[static_cast<std::size_t>(cell.at)] = -1;
 }
 
-// The group in `queue`.
+// The group in `group`.
 void SoupCensus::Work::CountGroup(const RowBits* phases, std::uint64_t period, std::uint64_t soup) {
-    std::int64_t x = GridWidth, y = GridHeight;
-    for (const int k : queue) {
-        const Cell& cell = cells[static_cast<std::size_t>(k)];
+    std::int64_t x = Far, y = Far;
+    for (const Cell& cell : group) {
         if (nearBorder[CellIndex(cell.c, cell.r)]) {
             ++table.atBorder;
             return;
@@ -499,8 +505,7 @@ void SoupCensus::Work::CountGroup(const RowBits* phases, std::uint64_t period, s
     }
     // The group runs on its own: its cells in phase 0 tell all it does.
     key.clear();
-    for (const int k : queue) {
-        const Cell& cell = cells[static_cast<std::size_t>(k)];
+    for (const Cell& cell : group) {
         if (cell.first)
             key.push_back(static_cast<std::uint16_t>((cell.golly.y - y) << 8 | (cell.golly.x - x)));
     }
@@ -519,18 +524,18 @@ void SoupCensus::Work::CountGroup(const RowBits* phases, std::uint64_t period, s
 
 void SoupCensus::Work::SplitGroup(const RowBits* phases, std::uint64_t period) {
     Split& s = split;
-    const std::size_t n = queue.size();
-    std::int64_t right = -GridWidth, bottom = -GridHeight;
-    s.left = GridWidth, s.top = GridHeight;
-    for (const int k : queue) {
-        const GollyCell g = cells[static_cast<std::size_t>(k)].golly;
+    const std::size_t n = group.size();
+    std::int64_t right = -Far, bottom = -Far;
+    s.left = Far, s.top = Far;
+    for (const Cell& cell : group) {
+        const GollyCell g = cell.golly;
         s.left = std::min(s.left, g.x), s.top = std::min(s.top, g.y);
         right = std::max(right, g.x), bottom = std::max(bottom, g.y);
     }
     s.left -= 2, s.top -= 2;
     s.width = right - s.left + 3, s.height = bottom - s.top + 3;
     const auto place = [&](std::size_t k) {
-        const GollyCell g = cells[static_cast<std::size_t>(queue[k])].golly;
+        const GollyCell g = group[k].golly;
         return static_cast<std::size_t>((g.y - s.top) * s.width + (g.x - s.left));
     };
     s.window.assign(static_cast<std::size_t>(s.width * s.height), -1);
@@ -538,7 +543,7 @@ void SoupCensus::Work::SplitGroup(const RowBits* phases, std::uint64_t period) {
     s.alive.assign(n * s.words, 0);
     for (std::size_t k = 0; k < n; ++k) {
         s.window[place(k)] = static_cast<std::int32_t>(k);
-        const Cell& cell = cells[static_cast<std::size_t>(queue[k])];
+        const Cell& cell = group[k];
         for (std::uint64_t i = 0; i < period; ++i)
             if (life::Alive(phases[i], cell.c, cell.r))
                 s.alive[k * s.words + i / 64] |= std::uint64_t{1} << (i % 64);
@@ -642,11 +647,9 @@ void SoupCensus::Work::SplitGroup(const RowBits* phases, std::uint64_t period) {
 // The entry of the object that is part `part` of the split group.
 std::uint32_t SoupCensus::Work::PartEntry(std::uint64_t period, int part) {
     Split& s = split;
-    const std::size_t n = queue.size();
-    const auto cell = [&](std::size_t k) {
-        return cells[static_cast<std::size_t>(queue[k])].golly;
-    };
-    std::int64_t x = GridWidth, y = GridHeight;
+    const std::size_t n = group.size();
+    const auto cell = [&](std::size_t k) { return group[k].golly; };
+    std::int64_t x = Far, y = Far;
     for (std::size_t k = 0; k < n; ++k)
         if (s.parent[k] == part && Alive(k, 0))
             x = std::min(x, cell(k).x), y = std::min(y, cell(k).y);
