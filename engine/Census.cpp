@@ -6,9 +6,12 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "Analysis.h"
 #include "GollyRule.h"
-#include "Trajectory.h"
 
 namespace life {
 
@@ -129,6 +132,81 @@ constexpr std::array<Reach, 2> MakeReach() {
     return reach;
 }
 constexpr std::array<Reach, 2> CellReach = MakeReach();
+
+// The keys of RunDigest, one a word: a run of SplitMix64.
+constexpr std::size_t HalfWords = RowBits::Pad + RowBits::Slots + 1;
+constexpr std::array<std::uint64_t, 2 * HalfWords> MakeDigestKeys() {
+    std::array<std::uint64_t, 2 * HalfWords> keys{};
+    std::uint64_t x = 0;
+    for (std::uint64_t& key : keys) {
+        std::uint64_t z = x += 0x9E3779B97F4A7C15ull;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        key = z ^ (z >> 31);
+    }
+    return keys;
+}
+constexpr std::array<std::uint64_t, 2 * HalfWords> DigestKeys = MakeDigestKeys();
+
+std::uint64_t MixDigest(std::uint64_t sum) {
+    sum = (sum ^ (sum >> 30)) * 0xBF58476D1CE4E5B9ull;
+    sum = (sum ^ (sum >> 27)) * 0x94D049BB133111EBull;
+    return sum ^ (sum >> 31);
+}
+
+std::uint64_t HalvesProduct(std::uint64_t a) {
+    return std::uint64_t{static_cast<std::uint32_t>(a)} * static_cast<std::uint32_t>(a >> 32);
+}
+
+// The digest of a state in the table of one soup's states, where the step
+// and StateDigest would cost about the same: each word, keyed by its place,
+// is cut in halves that are multiplied (the NH hash), one multiply and no
+// chain, and the sum is mixed once for the slots. Equal states, equal
+// digests; only a full comparison proves a repeat.
+using DigestFunction = std::uint64_t (*)(const RowBits&);
+
+std::uint64_t RunDigestPortable(const RowBits& bits) {
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < HalfWords; ++i)
+        sum += HalvesProduct(bits.odd[i] ^ DigestKeys[i]) +
+               HalvesProduct(bits.even[i] ^ DigestKeys[HalfWords + i]);
+    return MixDigest(sum);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same in vectors: compilers build a full 64-bit multiply there, of
+// three of the one that does.
+constexpr std::size_t DigestVectors = HalfWords / 8;
+static_assert(HalfWords == 8 * DigestVectors + 1);
+
+__attribute__((target("avx512f"))) std::uint64_t RunDigestAvx512(const RowBits& bits) {
+    __m512i sum = _mm512_setzero_si512();
+    std::uint64_t last = 0;  // the one word of each half past the vectors
+    for (const std::size_t h : {std::size_t{0}, std::size_t{1}}) {
+        const std::uint64_t* words = h ? bits.even.data() : bits.odd.data();
+        const std::uint64_t* keys = DigestKeys.data() + h * HalfWords;
+        for (std::size_t v = 0; v < DigestVectors; ++v) {
+            const __m512i a = _mm512_xor_si512(_mm512_loadu_si512(words + 8 * v),
+                                               _mm512_loadu_si512(keys + 8 * v));
+            // The zero-masked forms: GCC 12 warns of the plain ones' undefined value.
+            sum = _mm512_add_epi64(sum,
+                                   _mm512_maskz_mul_epu32(0xFF, a, _mm512_maskz_srli_epi64(0xFF, a, 32)));
+        }
+        last += HalvesProduct(words[HalfWords - 1] ^ keys[HalfWords - 1]);
+    }
+    alignas(64) std::uint64_t lanes[8];
+    _mm512_store_si512(lanes, sum);
+    for (const std::uint64_t lane : lanes) last += lane;
+    return MixDigest(last);
+}
+#endif
+
+DigestFunction RunDigest() {
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (__builtin_cpu_supports("avx512f")) return RunDigestAvx512;
+#endif
+    return RunDigestPortable;
+}
 
 // Beyond any coordinate of the field, for least and greatest.
 constexpr std::int64_t Far = std::int64_t{1} << 20;
@@ -363,6 +441,7 @@ struct SoupCensus::Work {
     std::uint64_t maxGenerations;
     std::vector<RowBits> history = std::vector<RowBits>(HistoryLength + 1);
     std::vector<std::uint64_t> digests = std::vector<std::uint64_t>(HistoryLength + 1);
+    const DigestFunction digest = RunDigest();
     // generation + 1 in the low bits, the soup's epoch above them: a new soup
     // needs no clearing.
     std::vector<std::uint32_t> slots = std::vector<std::uint32_t>(HashSlots);
@@ -434,11 +513,11 @@ const RowBits* SoupCensus::Work::Cycle(std::uint64_t& generation, std::uint64_t&
         slots[slot] = mark | static_cast<std::uint32_t>(n + 1);
         return n;
     };
-    digests[0] = StateDigest(history[0]);
+    digests[0] = digest(history[0]);
     insert(0);
     for (std::size_t n = 1; n <= steps; ++n) {
         StepRows(history[n - 1], history[n], rules);
-        digests[n] = StateDigest(history[n]);
+        digests[n] = digest(history[n]);
         if (const std::size_t j = insert(n); j != n) {
             generation = j;
             period = n - j;
