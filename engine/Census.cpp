@@ -368,16 +368,21 @@ std::vector<const CensusEntry*> CensusTable::Sorted() const {
 
 namespace {
 
-// Shapes (runs of 16-bit cells) with a run of 32-bit values each, in flat
+// Shapes (runs of cells, in words) with a run of 32-bit values each, in flat
 // arrays: the hash finds the candidates, a full comparison of the cells proves.
+// A slot holds the high half of its shape's hash beside the shape's number,
+// so that a probe reads the shape only when the halves agree.
+template <class Word>
 class ShapeCache {
   public:
     // The values under `key`, or nullptr; their number in `count`.
-    const std::uint32_t* Find(const std::vector<std::uint16_t>& key, std::uint64_t hash,
+    const std::uint32_t* Find(const std::vector<Word>& key, std::uint64_t hash,
                               std::size_t& count) const {
+        const std::uint64_t tag = hash & TagBits;
         for (std::size_t slot = hash & (slots_.size() - 1); slots_[slot];
              slot = (slot + 1) & (slots_.size() - 1)) {
-            const Shape& s = shapes_[slots_[slot] - 1u];
+            if ((slots_[slot] & TagBits) != tag) continue;
+            const Shape& s = shapes_[(slots_[slot] & ~TagBits) - 1u];
             if (s.hash == hash && s.keyLength == key.size() &&
                 std::equal(key.begin(), key.end(), keys_.begin() + s.key)) {
                 count = s.valueLength;
@@ -387,7 +392,7 @@ class ShapeCache {
         return nullptr;
     }
 
-    void Insert(const std::vector<std::uint16_t>& key, std::uint64_t hash,
+    void Insert(const std::vector<Word>& key, std::uint64_t hash,
                 const std::vector<std::uint32_t>& values) {
         if (2 * (shapes_.size() + 1) > slots_.size()) Grow();
         shapes_.push_back({hash, static_cast<std::uint32_t>(keys_.size()),
@@ -400,15 +405,18 @@ class ShapeCache {
     }
 
   private:
+    static constexpr std::uint64_t TagBits = ~std::uint64_t{0} << 32;
+
     struct Shape {
         std::uint64_t hash;
         std::uint32_t key, keyLength, value, valueLength;
     };
 
     void Place(std::size_t shape) {
-        std::size_t slot = shapes_[shape].hash & (slots_.size() - 1);
+        const std::uint64_t hash = shapes_[shape].hash;
+        std::size_t slot = hash & (slots_.size() - 1);
         while (slots_[slot]) slot = (slot + 1) & (slots_.size() - 1);
-        slots_[slot] = static_cast<std::uint32_t>(shape + 1);
+        slots_[slot] = (hash & TagBits) | (shape + 1);
     }
 
     void Grow() {
@@ -417,15 +425,17 @@ class ShapeCache {
     }
 
     std::vector<Shape> shapes_;
-    std::vector<std::uint32_t> slots_ = std::vector<std::uint32_t>(256, 0);  // shape + 1
-    std::vector<std::uint16_t> keys_;
+    // The high half of the hash, and shape + 1; 0 for none.
+    std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(256, 0);
+    std::vector<Word> keys_;
     std::vector<std::uint32_t> values_;
 };
 
-std::uint64_t KeyHash(const std::vector<std::uint16_t>& key) {
+template <class Word>
+std::uint64_t KeyHash(const std::vector<Word>& key) {
     constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;
     std::uint64_t h = key.size() * K;
-    for (const std::uint16_t v : key) h = (std::rotl(h, 23) ^ v) * K;
+    for (const Word v : key) h = (std::rotl(h, 23) ^ v) * K;
     return h ^ (h >> 31);
 }
 
@@ -447,19 +457,35 @@ struct SoupCensus::Work {
     std::vector<std::uint32_t> slots = std::vector<std::uint32_t>(HashSlots);
     std::uint32_t epoch = 0;
     const std::array<bool, CellCount> nearBorder = NearBorderCells();
+    const PaddedRows nearBorderRows = [this] {
+        PaddedRows rows{};
+        for (int c = 1; c <= CellCols; ++c)
+            for (int r = 1; r <= CellRows; ++r)
+                if (nearBorder[CellIndex(c, r)])
+                    rows[static_cast<std::size_t>(r + ReachRows)] |= std::uint64_t{1} << (c - 1);
+        return rows;
+    }();
 
     struct Cell {
         GollyCell golly;
         int c, r;
         bool first;  // alive in phase 0
     };
-    // The live cells of all phases not yet in a group, and of phase 0.
-    PaddedRows rest{}, first{};
-    std::vector<Cell> group;  // the cells of one group
+    // The live cells of all phases not yet in a group, of phase 0, and of
+    // the group being grown (its rows top to bottom).
+    PaddedRows rest{}, first{}, mine{};
+    int top = 0, bottom = 0;
+    // New cells of the group, to grow from: a row and its cells.
+    std::vector<std::pair<int, std::uint64_t>> open;
+    std::vector<Cell> group;  // the cells of the group, made only to split it
+    std::vector<std::uint64_t> rowKey;
     std::vector<std::uint16_t> key;
-    // Groups by their cells in phase 0: the objects they hold (indices in
-    // `entries`); objects by theirs: their entry.
-    ShapeCache groups, objects;
+    // Groups by their rows in phase 0 (moved to the first column, the first
+    // row's parity before them: rows an even number apart are a translation
+    // of the lattice): the objects they hold (indices in `entries`); objects
+    // by their cells in phase 0: their entry.
+    ShapeCache<std::uint64_t> groups;
+    ShapeCache<std::uint16_t> objects;
     std::vector<CensusEntry*> entries;
     std::unordered_map<std::string, std::uint32_t> entryOfCode;
     CensusTable table;
@@ -483,6 +509,8 @@ struct SoupCensus::Work {
     const RowBits* Cycle(std::uint64_t& generation, std::uint64_t& period);
     void Count(const RowBits* phases, std::uint64_t period, std::uint64_t soup);
     void CountGroup(const RowBits* phases, std::uint64_t period, std::uint64_t soup);
+    template <int Odd>
+    void Grow(int at, std::uint64_t cells);
     // The objects of `group`, into split.found.
     void SplitGroup(const RowBits* phases, std::uint64_t period);
     std::uint32_t PartEntry(std::uint64_t period, int part);
@@ -540,61 +568,88 @@ const RowBits* SoupCensus::Work::Cycle(std::uint64_t& generation, std::uint64_t&
 }
 
 void SoupCensus::Work::Count(const RowBits* phases, std::uint64_t period, std::uint64_t soup) {
-    for (int r = 1; r <= CellRows; ++r) {
-        std::uint64_t all = phases[0].Row(r);
-        first[static_cast<std::size_t>(r + ReachRows)] = all;
-        for (std::uint64_t i = 1; i < period; ++i) all |= phases[i].Row(r);
-        rest[static_cast<std::size_t>(r + ReachRows)] = all;
+    RowBits all = phases[0];
+    for (std::uint64_t i = 1; i < period; ++i) {
+        for (std::size_t k = 0; k < all.odd.size(); ++k) all.odd[k] |= phases[i].odd[k];
+        for (std::size_t k = 0; k < all.even.size(); ++k) all.even[k] |= phases[i].even[k];
     }
-    const auto add = [&](int c, int r) {
-        const bool alive = (first[static_cast<std::size_t>(r + ReachRows)] >> (c - 1)) & 1;
-        group.push_back({ToGolly(c, r), c, r, alive});
-    };
-    // Each group grows from its first cell left in row order, a row of its
-    // reach at a time.
+    for (int r = 1; r <= CellRows; ++r) {
+        rest[static_cast<std::size_t>(r + ReachRows)] = all.Row(r);
+        first[static_cast<std::size_t>(r + ReachRows)] = phases[0].Row(r);
+    }
+    // Each group grows from its first cell left in row order, a row of a
+    // cell's reach at a time.
     for (int r = 1; r <= CellRows; ++r)
         for (std::uint64_t& seed = rest[static_cast<std::size_t>(r + ReachRows)]; seed;) {
-            group.clear();
-            add(std::countr_zero(seed) + 1, r);
-            seed &= seed - 1;
-            for (std::size_t q = 0; q < group.size(); ++q) {
-                const int c = group[q].c, at = group[q].r;
-                const Reach& reach = CellReach[static_cast<std::size_t>(at % 2)];
-                for (int d = 0; d < 2 * ReachRows + 1; ++d) {
-                    std::uint64_t& row = rest[static_cast<std::size_t>(at + d)];
-                    std::uint64_t hits = row & ((reach[static_cast<std::size_t>(d)] << c) >> 2);
-                    if (!hits) continue;
-                    row &= ~hits;
-                    for (; hits; hits &= hits - 1) add(std::countr_zero(hits) + 1, at + d - ReachRows);
-                }
+            const std::uint64_t bit = seed & (~seed + 1);
+            seed ^= bit;
+            mine[static_cast<std::size_t>(r + ReachRows)] = bit;
+            top = bottom = r;
+            open.assign(1, {r, bit});
+            while (!open.empty()) {
+                const auto [at, cells] = open.back();
+                open.pop_back();
+                if (at % 2)
+                    Grow<1>(at, cells);
+                else
+                    Grow<0>(at, cells);
             }
             CountGroup(phases, period, soup);
+            for (int g = top; g <= bottom; ++g) mine[static_cast<std::size_t>(g + ReachRows)] = 0;
         }
 }
 
-// The group in `group`.
+// The cells within two steps of `cells` in row `at` that are in no group
+// yet join the group, and are grown from later. The reach is known when
+// compiled: each of its rows is a shift or two.
+template <int Odd>
+void SoupCensus::Work::Grow(int at, std::uint64_t cells) {
+#pragma GCC unroll 9
+    for (std::size_t d = 0; d < 2 * ReachRows + 1; ++d) {
+        const std::uint64_t m = CellReach[Odd][d];
+        const std::uint64_t near =
+            (m & 1 ? cells >> 1 : 0) | (m & 2 ? cells : 0) | (m & 4 ? cells << 1 : 0);
+        std::uint64_t& row = rest[static_cast<std::size_t>(at) + d];
+        const std::uint64_t hits = row & near;
+        if (!hits) continue;
+        row ^= hits;
+        mine[static_cast<std::size_t>(at) + d] |= hits;
+        const int to = at + static_cast<int>(d) - ReachRows;
+        top = std::min(top, to), bottom = std::max(bottom, to);
+        open.push_back({to, hits});
+    }
+}
+
+// The group in `mine`, rows `top` to `bottom`.
 void SoupCensus::Work::CountGroup(const RowBits* phases, std::uint64_t period, std::uint64_t soup) {
-    std::int64_t x = Far, y = Far;
-    for (const Cell& cell : group) {
-        if (nearBorder[CellIndex(cell.c, cell.r)]) {
+    const auto at = [](int r) { return static_cast<std::size_t>(r + ReachRows); };
+    for (int r = top; r <= bottom; ++r)
+        if (mine[at(r)] & nearBorderRows[at(r)]) {
             ++table.atBorder;
             return;
         }
-        if (cell.first) x = std::min(x, cell.golly.x), y = std::min(y, cell.golly.y);
-    }
     // The group runs on its own: its cells in phase 0 tell all it does.
-    key.clear();
-    for (const Cell& cell : group) {
-        if (cell.first)
-            key.push_back(static_cast<std::uint16_t>((cell.golly.y - y) << 8 | (cell.golly.x - x)));
-    }
-    std::sort(key.begin(), key.end());
-    const std::uint64_t hash = KeyHash(key);
+    int from = 0, to = 0, left = 64;
+    for (int r = top; r <= bottom; ++r)
+        if (const std::uint64_t alive = mine[at(r)] & first[at(r)]) {
+            if (!from) from = r;
+            to = r;
+            left = std::min(left, std::countr_zero(alive));
+        }
+    rowKey.assign(1, static_cast<std::uint64_t>(from % 2));
+    for (int r = from; r <= to && from; ++r) rowKey.push_back((mine[at(r)] & first[at(r)]) >> left);
+    const std::uint64_t hash = KeyHash(rowKey);
     std::size_t count = 0;
-    const std::uint32_t* found = groups.Find(key, hash, count);
+    const std::uint32_t* found = groups.Find(rowKey, hash, count);
     if (!found) {
+        group.clear();
+        for (int r = top; r <= bottom; ++r)
+            for (std::uint64_t row = mine[at(r)]; row; row &= row - 1) {
+                const int c = std::countr_zero(row) + 1;
+                group.push_back({ToGolly(c, r), c, r, ((first[at(r)] >> (c - 1)) & 1) != 0});
+            }
         SplitGroup(phases, period);
-        groups.Insert(key, hash, split.found);
+        groups.Insert(rowKey, hash, split.found);
         found = split.found.data();
         count = split.found.size();
     }
