@@ -103,6 +103,9 @@ bool LessForm(const std::string& a, std::size_t aCells, const std::string& b, st
 // left to the analysis of a single field.
 constexpr int HistoryLength = 4096;
 constexpr std::size_t HashSlots = 2 * HistoryLength;
+// Most soups repeat within a few hundred generations: their states go into a
+// table small enough to stay in the first-level cache beside the states.
+constexpr std::size_t SmallRun = 256, SmallSlots = 2 * SmallRun;
 constexpr int EpochShift = 13;  // HistoryLength + 1 fits below
 constexpr std::uint32_t EpochLow = (std::uint32_t{1} << EpochShift) - 1;
 static_assert(HistoryLength + 1 <= EpochLow);
@@ -133,10 +136,10 @@ constexpr std::array<Reach, 2> MakeReach() {
 }
 constexpr std::array<Reach, 2> CellReach = MakeReach();
 
-// The keys of RunDigest, one a word: a run of SplitMix64.
-constexpr std::size_t HalfWords = RowBits::Pad + RowBits::Slots + 1;
-constexpr std::array<std::uint64_t, 2 * HalfWords> MakeDigestKeys() {
-    std::array<std::uint64_t, 2 * HalfWords> keys{};
+// The keys of RunDigest, one a word of the rows' slots: a run of SplitMix64.
+constexpr std::size_t SlotWords = RowBits::Slots;
+constexpr std::array<std::uint64_t, 2 * SlotWords> MakeDigestKeys() {
+    std::array<std::uint64_t, 2 * SlotWords> keys{};
     std::uint64_t x = 0;
     for (std::uint64_t& key : keys) {
         std::uint64_t z = x += 0x9E3779B97F4A7C15ull;
@@ -146,7 +149,7 @@ constexpr std::array<std::uint64_t, 2 * HalfWords> MakeDigestKeys() {
     }
     return keys;
 }
-constexpr std::array<std::uint64_t, 2 * HalfWords> DigestKeys = MakeDigestKeys();
+constexpr std::array<std::uint64_t, 2 * SlotWords> DigestKeys = MakeDigestKeys();
 
 std::uint64_t MixDigest(std::uint64_t sum) {
     sum = (sum ^ (sum >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -159,45 +162,44 @@ std::uint64_t HalvesProduct(std::uint64_t a) {
 }
 
 // The digest of a state in the table of one soup's states, where the step
-// and StateDigest would cost about the same: each word, keyed by its place,
-// is cut in halves that are multiplied (the NH hash), one multiply and no
-// chain, and the sum is mixed once for the slots. Equal states, equal
-// digests; only a full comparison proves a repeat.
+// and StateDigest would cost about the same: each word of the rows' slots
+// (the padding around them is always zero), keyed by its place, is cut in
+// halves that are multiplied (the NH hash), one multiply and no chain, and
+// the sum is mixed once for the slots. Equal states, equal digests; only a
+// full comparison proves a repeat.
 using DigestFunction = std::uint64_t (*)(const RowBits&);
 
 std::uint64_t RunDigestPortable(const RowBits& bits) {
     std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < HalfWords; ++i)
-        sum += HalvesProduct(bits.odd[i] ^ DigestKeys[i]) +
-               HalvesProduct(bits.even[i] ^ DigestKeys[HalfWords + i]);
+    for (std::size_t i = 0; i < SlotWords; ++i)
+        sum += HalvesProduct(bits.odd[RowBits::Pad + i] ^ DigestKeys[i]) +
+               HalvesProduct(bits.even[RowBits::Pad + i] ^ DigestKeys[SlotWords + i]);
     return MixDigest(sum);
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
 // The same in vectors: compilers build a full 64-bit multiply there, of
 // three of the one that does.
-constexpr std::size_t DigestVectors = HalfWords / 8;
-static_assert(HalfWords == 8 * DigestVectors + 1);
+static_assert(SlotWords % 8 == 0);
 
 __attribute__((target("avx512f"))) std::uint64_t RunDigestAvx512(const RowBits& bits) {
     __m512i sum = _mm512_setzero_si512();
-    std::uint64_t last = 0;  // the one word of each half past the vectors
     for (const std::size_t h : {std::size_t{0}, std::size_t{1}}) {
-        const std::uint64_t* words = h ? bits.even.data() : bits.odd.data();
-        const std::uint64_t* keys = DigestKeys.data() + h * HalfWords;
-        for (std::size_t v = 0; v < DigestVectors; ++v) {
-            const __m512i a = _mm512_xor_si512(_mm512_loadu_si512(words + 8 * v),
-                                               _mm512_loadu_si512(keys + 8 * v));
+        const std::uint64_t* words = (h ? bits.even.data() : bits.odd.data()) + RowBits::Pad;
+        const std::uint64_t* keys = DigestKeys.data() + h * SlotWords;
+        for (std::size_t i = 0; i < SlotWords; i += 8) {
+            const __m512i a =
+                _mm512_xor_si512(_mm512_loadu_si512(words + i), _mm512_loadu_si512(keys + i));
             // The zero-masked forms: GCC 12 warns of the plain ones' undefined value.
             sum = _mm512_add_epi64(sum,
                                    _mm512_maskz_mul_epu32(0xFF, a, _mm512_maskz_srli_epi64(0xFF, a, 32)));
         }
-        last += HalvesProduct(words[HalfWords - 1] ^ keys[HalfWords - 1]);
     }
     alignas(64) std::uint64_t lanes[8];
     _mm512_store_si512(lanes, sum);
-    for (const std::uint64_t lane : lanes) last += lane;
-    return MixDigest(last);
+    std::uint64_t total = 0;
+    for (const std::uint64_t lane : lanes) total += lane;
+    return MixDigest(total);
 }
 #endif
 
@@ -455,6 +457,7 @@ struct SoupCensus::Work {
     // generation + 1 in the low bits, the soup's epoch above them: a new soup
     // needs no clearing.
     std::vector<std::uint32_t> slots = std::vector<std::uint32_t>(HashSlots);
+    std::vector<std::uint32_t> smallSlots = std::vector<std::uint32_t>(SmallSlots);
     std::uint32_t epoch = 0;
     const std::array<bool, CellCount> nearBorder = NearBorderCells();
     const PaddedRows nearBorderRows = [this] {
@@ -529,21 +532,29 @@ const RowBits* SoupCensus::Work::Cycle(std::uint64_t& generation, std::uint64_t&
     const std::uint64_t steps = std::min<std::uint64_t>(maxGenerations, HistoryLength);
     if (++epoch == std::uint32_t{1} << (32 - EpochShift)) {
         std::fill(slots.begin(), slots.end(), std::uint32_t{0});
+        std::fill(smallSlots.begin(), smallSlots.end(), std::uint32_t{0});
         epoch = 1;
     }
     const std::uint32_t mark = epoch << EpochShift;
+    std::uint32_t* table = smallSlots.data();
+    std::size_t mask = SmallSlots - 1;
     const auto insert = [&](std::size_t n) -> std::size_t {  // the earlier equal state, or n
-        std::size_t slot = digests[n] & (HashSlots - 1);
-        for (; (slots[slot] & ~EpochLow) == mark; slot = (slot + 1) & (HashSlots - 1)) {
-            const std::size_t j = (slots[slot] & EpochLow) - 1u;
+        std::size_t slot = digests[n] & mask;
+        for (; (table[slot] & ~EpochLow) == mark; slot = (slot + 1) & mask) {
+            const std::size_t j = (table[slot] & EpochLow) - 1u;
             if (digests[j] == digests[n] && history[j] == history[n]) return j;
         }
-        slots[slot] = mark | static_cast<std::uint32_t>(n + 1);
+        table[slot] = mark | static_cast<std::uint32_t>(n + 1);
         return n;
     };
     digests[0] = digest(history[0]);
     insert(0);
     for (std::size_t n = 1; n <= steps; ++n) {
+        if (n == SmallRun) {  // the states so far, all different, into the large table
+            table = slots.data();
+            mask = HashSlots - 1;
+            for (std::size_t j = 0; j < n; ++j) insert(j);
+        }
         StepRows(history[n - 1], history[n], rules);
         digests[n] = digest(history[n]);
         if (const std::size_t j = insert(n); j != n) {
