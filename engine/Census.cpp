@@ -191,8 +191,8 @@ __attribute__((target("avx512f"))) std::uint64_t RunDigestAvx512(const RowBits& 
             const __m512i a =
                 _mm512_xor_si512(_mm512_loadu_si512(words + i), _mm512_loadu_si512(keys + i));
             // The zero-masked forms: GCC 12 warns of the plain ones' undefined value.
-            sum = _mm512_add_epi64(sum,
-                                   _mm512_maskz_mul_epu32(0xFF, a, _mm512_maskz_srli_epi64(0xFF, a, 32)));
+            sum = _mm512_add_epi64(
+                sum, _mm512_maskz_mul_epu32(0xFF, a, _mm512_maskz_srli_epi64(0xFF, a, 32)));
         }
     }
     alignas(64) std::uint64_t lanes[8];
