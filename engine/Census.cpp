@@ -6,9 +6,12 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "Analysis.h"
 #include "GollyRule.h"
-#include "Trajectory.h"
 
 namespace life {
 
@@ -100,27 +103,115 @@ bool LessForm(const std::string& a, std::size_t aCells, const std::string& b, st
 // left to the analysis of a single field.
 constexpr int HistoryLength = 4096;
 constexpr std::size_t HashSlots = 2 * HistoryLength;
+// Most soups repeat within a few hundred generations: their states go into a
+// table small enough to stay in the first-level cache beside the states.
+constexpr std::size_t SmallRun = 256, SmallSlots = 2 * SmallRun;
 constexpr int EpochShift = 13;  // HistoryLength + 1 fits below
 constexpr std::uint32_t EpochLow = (std::uint32_t{1} << EpochShift) - 1;
 static_assert(HistoryLength + 1 <= EpochLow);
 
-// The padded square of Golly cells that holds the field, two cells spare on
-// every side for the stencil.
-constexpr std::int64_t GridLeft = -59 - 2, GridTop = -63 - 2;
-constexpr std::int64_t GridWidth = GollyFieldWidth + 4, GridHeight = GollyFieldHeight + 4;
+// Rows of a field, with four spare on either side: the reach of a cell in a
+// group is four rows up and down. Row r is at r + ReachRows.
+constexpr int ReachRows = 4;
+using PaddedRows = std::array<std::uint64_t, CellRows + 2 * ReachRows + 1>;
 
-std::size_t GridIndex(GollyCell g) {
-    return static_cast<std::size_t>((g.y - GridTop) * GridWidth + (g.x - GridLeft));
+// The cells at most two steps from a cell, as masks of columns c - 1, c and
+// c + 1 (bits 0, 1, 2) in each of the rows r - 4 .. r + 4; the offsets hang
+// only on whether r is odd (the screen column of (c, r) is 2(c - 1), plus 1
+// on even rows).
+using Reach = std::array<std::uint64_t, 2 * ReachRows + 1>;
+constexpr std::array<Reach, 2> MakeReach() {
+    std::array<Reach, 2> reach{};
+    for (const int r : {68, 69}) {
+        const GollyCell at = ToGolly(30, r);
+        for (const GollyCell d : Stencil) {
+            const FieldCell n = FromGolly(at.x + d.x, at.y + d.y).value();
+            if (n.c < 29 || n.c > 31 || n.r < r - ReachRows || n.r > r + ReachRows)
+                throw "a cell within two steps lies outside the reach";
+            reach[static_cast<std::size_t>(r % 2)][static_cast<std::size_t>(n.r - r + ReachRows)] |=
+                std::uint64_t{1} << (n.c - 29);
+        }
+    }
+    return reach;
+}
+constexpr std::array<Reach, 2> CellReach = MakeReach();
+
+// The keys of RunDigest, one a word of the rows' slots: a run of SplitMix64.
+constexpr std::size_t SlotWords = RowBits::Slots;
+constexpr std::array<std::uint64_t, 2 * SlotWords> MakeDigestKeys() {
+    std::array<std::uint64_t, 2 * SlotWords> keys{};
+    std::uint64_t x = 0;
+    for (std::uint64_t& key : keys) {
+        std::uint64_t z = x += 0x9E3779B97F4A7C15ull;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        key = z ^ (z >> 31);
+    }
+    return keys;
+}
+constexpr std::array<std::uint64_t, 2 * SlotWords> DigestKeys = MakeDigestKeys();
+
+std::uint64_t MixDigest(std::uint64_t sum) {
+    sum = (sum ^ (sum >> 30)) * 0xBF58476D1CE4E5B9ull;
+    sum = (sum ^ (sum >> 27)) * 0x94D049BB133111EBull;
+    return sum ^ (sum >> 31);
 }
 
-// The stencil as steps in the grid.
-constexpr std::array<std::ptrdiff_t, 18> GridSteps() {
-    std::array<std::ptrdiff_t, 18> steps{};
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        steps[i] = Stencil[i].y * GridWidth + Stencil[i].x;
-    return steps;
+std::uint64_t HalvesProduct(std::uint64_t a) {
+    return std::uint64_t{static_cast<std::uint32_t>(a)} * static_cast<std::uint32_t>(a >> 32);
 }
-constexpr std::array<std::ptrdiff_t, 18> StencilSteps = GridSteps();
+
+// The digest of a state in the table of one soup's states, where the step
+// and StateDigest would cost about the same: each word of the rows' slots
+// (the padding around them is always zero), keyed by its place, is cut in
+// halves that are multiplied (the NH hash), one multiply and no chain, and
+// the sum is mixed once for the slots. Equal states, equal digests; only a
+// full comparison proves a repeat.
+using DigestFunction = std::uint64_t (*)(const RowBits&);
+
+std::uint64_t RunDigestPortable(const RowBits& bits) {
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < SlotWords; ++i)
+        sum += HalvesProduct(bits.odd[RowBits::Pad + i] ^ DigestKeys[i]) +
+               HalvesProduct(bits.even[RowBits::Pad + i] ^ DigestKeys[SlotWords + i]);
+    return MixDigest(sum);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same in vectors: compilers build a full 64-bit multiply there, of
+// three of the one that does.
+static_assert(SlotWords % 8 == 0);
+
+__attribute__((target("avx512f"))) std::uint64_t RunDigestAvx512(const RowBits& bits) {
+    __m512i sum = _mm512_setzero_si512();
+    for (const std::size_t h : {std::size_t{0}, std::size_t{1}}) {
+        const std::uint64_t* words = (h ? bits.even.data() : bits.odd.data()) + RowBits::Pad;
+        const std::uint64_t* keys = DigestKeys.data() + h * SlotWords;
+        for (std::size_t i = 0; i < SlotWords; i += 8) {
+            const __m512i a =
+                _mm512_xor_si512(_mm512_loadu_si512(words + i), _mm512_loadu_si512(keys + i));
+            // The zero-masked forms: GCC 12 warns of the plain ones' undefined value.
+            sum = _mm512_add_epi64(
+                sum, _mm512_maskz_mul_epu32(0xFF, a, _mm512_maskz_srli_epi64(0xFF, a, 32)));
+        }
+    }
+    alignas(64) std::uint64_t lanes[8];
+    _mm512_store_si512(lanes, sum);
+    std::uint64_t total = 0;
+    for (const std::uint64_t lane : lanes) total += lane;
+    return MixDigest(total);
+}
+#endif
+
+DigestFunction RunDigest() {
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (__builtin_cpu_supports("avx512f")) return RunDigestAvx512;
+#endif
+    return RunDigestPortable;
+}
+
+// Beyond any coordinate of the field, for least and greatest.
+constexpr std::int64_t Far = std::int64_t{1} << 20;
 
 bool Alive(const RowBits& bits, int c, int r) {
     return (bits.Row(r) >> (c - 1)) & 1;
@@ -279,16 +370,21 @@ std::vector<const CensusEntry*> CensusTable::Sorted() const {
 
 namespace {
 
-// Shapes (runs of 16-bit cells) with a run of 32-bit values each, in flat
+// Shapes (runs of cells, in words) with a run of 32-bit values each, in flat
 // arrays: the hash finds the candidates, a full comparison of the cells proves.
+// A slot holds the high half of its shape's hash beside the shape's number,
+// so that a probe reads the shape only when the halves agree.
+template <class Word>
 class ShapeCache {
   public:
     // The values under `key`, or nullptr; their number in `count`.
-    const std::uint32_t* Find(const std::vector<std::uint16_t>& key, std::uint64_t hash,
+    const std::uint32_t* Find(const std::vector<Word>& key, std::uint64_t hash,
                               std::size_t& count) const {
+        const std::uint64_t tag = hash & TagBits;
         for (std::size_t slot = hash & (slots_.size() - 1); slots_[slot];
              slot = (slot + 1) & (slots_.size() - 1)) {
-            const Shape& s = shapes_[slots_[slot] - 1u];
+            if ((slots_[slot] & TagBits) != tag) continue;
+            const Shape& s = shapes_[(slots_[slot] & ~TagBits) - 1u];
             if (s.hash == hash && s.keyLength == key.size() &&
                 std::equal(key.begin(), key.end(), keys_.begin() + s.key)) {
                 count = s.valueLength;
@@ -298,7 +394,7 @@ class ShapeCache {
         return nullptr;
     }
 
-    void Insert(const std::vector<std::uint16_t>& key, std::uint64_t hash,
+    void Insert(const std::vector<Word>& key, std::uint64_t hash,
                 const std::vector<std::uint32_t>& values) {
         if (2 * (shapes_.size() + 1) > slots_.size()) Grow();
         shapes_.push_back({hash, static_cast<std::uint32_t>(keys_.size()),
@@ -311,15 +407,18 @@ class ShapeCache {
     }
 
   private:
+    static constexpr std::uint64_t TagBits = ~std::uint64_t{0} << 32;
+
     struct Shape {
         std::uint64_t hash;
         std::uint32_t key, keyLength, value, valueLength;
     };
 
     void Place(std::size_t shape) {
-        std::size_t slot = shapes_[shape].hash & (slots_.size() - 1);
+        const std::uint64_t hash = shapes_[shape].hash;
+        std::size_t slot = hash & (slots_.size() - 1);
         while (slots_[slot]) slot = (slot + 1) & (slots_.size() - 1);
-        slots_[slot] = static_cast<std::uint32_t>(shape + 1);
+        slots_[slot] = (hash & TagBits) | (shape + 1);
     }
 
     void Grow() {
@@ -328,15 +427,17 @@ class ShapeCache {
     }
 
     std::vector<Shape> shapes_;
-    std::vector<std::uint32_t> slots_ = std::vector<std::uint32_t>(256, 0);  // shape + 1
-    std::vector<std::uint16_t> keys_;
+    // The high half of the hash, and shape + 1; 0 for none.
+    std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(256, 0);
+    std::vector<Word> keys_;
     std::vector<std::uint32_t> values_;
 };
 
-std::uint64_t KeyHash(const std::vector<std::uint16_t>& key) {
+template <class Word>
+std::uint64_t KeyHash(const std::vector<Word>& key) {
     constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;
     std::uint64_t h = key.size() * K;
-    for (const std::uint16_t v : key) h = (std::rotl(h, 23) ^ v) * K;
+    for (const Word v : key) h = (std::rotl(h, 23) ^ v) * K;
     return h ^ (h >> 31);
 }
 
@@ -352,25 +453,42 @@ struct SoupCensus::Work {
     std::uint64_t maxGenerations;
     std::vector<RowBits> history = std::vector<RowBits>(HistoryLength + 1);
     std::vector<std::uint64_t> digests = std::vector<std::uint64_t>(HistoryLength + 1);
+    const DigestFunction digest = RunDigest();
     // generation + 1 in the low bits, the soup's epoch above them: a new soup
     // needs no clearing.
     std::vector<std::uint32_t> slots = std::vector<std::uint32_t>(HashSlots);
+    std::vector<std::uint32_t> smallSlots = std::vector<std::uint32_t>(SmallSlots);
     std::uint32_t epoch = 0;
-    std::vector<std::int32_t> grid = std::vector<std::int32_t>(GridWidth * GridHeight, -1);
     const std::array<bool, CellCount> nearBorder = NearBorderCells();
+    const PaddedRows nearBorderRows = [this] {
+        PaddedRows rows{};
+        for (int c = 1; c <= CellCols; ++c)
+            for (int r = 1; r <= CellRows; ++r)
+                if (nearBorder[CellIndex(c, r)])
+                    rows[static_cast<std::size_t>(r + ReachRows)] |= std::uint64_t{1} << (c - 1);
+        return rows;
+    }();
 
     struct Cell {
         GollyCell golly;
         int c, r;
-        std::int32_t at;  // in `grid`
-        bool first;       // alive in phase 0
+        bool first;  // alive in phase 0
     };
-    std::vector<Cell> cells;        // of the union of the phases
-    std::vector<int> group, queue;  // group of each cell; the cells of one group
+    // The live cells of all phases not yet in a group, of phase 0, and of
+    // the group being grown (its rows top to bottom).
+    PaddedRows rest{}, first{}, mine{};
+    int top = 0, bottom = 0;
+    // New cells of the group, to grow from: a row and its cells.
+    std::vector<std::pair<int, std::uint64_t>> open;
+    std::vector<Cell> group;  // the cells of the group, made only to split it
+    std::vector<std::uint64_t> rowKey;
     std::vector<std::uint16_t> key;
-    // Groups by their cells in phase 0: the objects they hold (indices in
-    // `entries`); objects by theirs: their entry.
-    ShapeCache groups, objects;
+    // Groups by their rows in phase 0 (moved to the first column, the first
+    // row's parity before them: rows an even number apart are a translation
+    // of the lattice): the objects they hold (indices in `entries`); objects
+    // by their cells in phase 0: their entry.
+    ShapeCache<std::uint64_t> groups;
+    ShapeCache<std::uint16_t> objects;
     std::vector<CensusEntry*> entries;
     std::unordered_map<std::string, std::uint32_t> entryOfCode;
     CensusTable table;
@@ -394,7 +512,9 @@ struct SoupCensus::Work {
     const RowBits* Cycle(std::uint64_t& generation, std::uint64_t& period);
     void Count(const RowBits* phases, std::uint64_t period, std::uint64_t soup);
     void CountGroup(const RowBits* phases, std::uint64_t period, std::uint64_t soup);
-    // The objects of the group in `queue`, into split.found.
+    template <int Odd>
+    void Grow(int at, std::uint64_t cells);
+    // The objects of `group`, into split.found.
     void SplitGroup(const RowBits* phases, std::uint64_t period);
     std::uint32_t PartEntry(std::uint64_t period, int part);
     bool Alive(std::size_t k, std::uint64_t phase) const {
@@ -412,23 +532,31 @@ const RowBits* SoupCensus::Work::Cycle(std::uint64_t& generation, std::uint64_t&
     const std::uint64_t steps = std::min<std::uint64_t>(maxGenerations, HistoryLength);
     if (++epoch == std::uint32_t{1} << (32 - EpochShift)) {
         std::fill(slots.begin(), slots.end(), std::uint32_t{0});
+        std::fill(smallSlots.begin(), smallSlots.end(), std::uint32_t{0});
         epoch = 1;
     }
     const std::uint32_t mark = epoch << EpochShift;
+    std::uint32_t* table = smallSlots.data();
+    std::size_t mask = SmallSlots - 1;
     const auto insert = [&](std::size_t n) -> std::size_t {  // the earlier equal state, or n
-        std::size_t slot = digests[n] & (HashSlots - 1);
-        for (; (slots[slot] & ~EpochLow) == mark; slot = (slot + 1) & (HashSlots - 1)) {
-            const std::size_t j = (slots[slot] & EpochLow) - 1u;
+        std::size_t slot = digests[n] & mask;
+        for (; (table[slot] & ~EpochLow) == mark; slot = (slot + 1) & mask) {
+            const std::size_t j = (table[slot] & EpochLow) - 1u;
             if (digests[j] == digests[n] && history[j] == history[n]) return j;
         }
-        slots[slot] = mark | static_cast<std::uint32_t>(n + 1);
+        table[slot] = mark | static_cast<std::uint32_t>(n + 1);
         return n;
     };
-    digests[0] = StateDigest(history[0]);
+    digests[0] = digest(history[0]);
     insert(0);
     for (std::size_t n = 1; n <= steps; ++n) {
+        if (n == SmallRun) {  // the states so far, all different, into the large table
+            table = slots.data();
+            mask = HashSlots - 1;
+            for (std::size_t j = 0; j < n; ++j) insert(j);
+        }
         StepRows(history[n - 1], history[n], rules);
-        digests[n] = StateDigest(history[n]);
+        digests[n] = digest(history[n]);
         if (const std::size_t j = insert(n); j != n) {
             generation = j;
             period = n - j;
@@ -456,61 +584,83 @@ void SoupCensus::Work::Count(const RowBits* phases, std::uint64_t period, std::u
         for (std::size_t k = 0; k < all.odd.size(); ++k) all.odd[k] |= phases[i].odd[k];
         for (std::size_t k = 0; k < all.even.size(); ++k) all.even[k] |= phases[i].even[k];
     }
-    cells.clear();
-    for (int r = 1; r <= CellRows; ++r)
-        for (std::uint64_t row = all.Row(r); row; row &= row - 1) {
-            const int c = std::countr_zero(row) + 1;
-            const GollyCell g = ToGolly(c, r);
-            const std::size_t at = GridIndex(g);
-            grid[at] = static_cast<std::int32_t>(cells.size());
-            cells.push_back(
-                {g, c, r, static_cast<std::int32_t>(at), ((phases[0].Row(r) >> (c - 1)) & 1) != 0});
-        }
-    group.assign(cells.size(), -1);
-    for (std::size_t seed = 0; seed < cells.size(); ++seed) {
-        if (group[seed] >= 0) continue;
-        queue.assign(1, static_cast<int>(seed));
-        group[seed] = static_cast<int>(seed);
-        for (std::size_t q = 0; q < queue.size(); ++q) {
-            const std::ptrdiff_t at = cells[static_cast<std::size_t>(queue[q])].at;
-            for (const std::ptrdiff_t d : StencilSteps) {
-                const std::int32_t k = grid[static_cast<std::size_t>(at + d)];
-                if (k >= 0 && group[static_cast<std::size_t>(k)] < 0) {
-                    group[static_cast<std::size_t>(k)] = static_cast<int>(seed);
-                    queue.push_back(k);
-                }
-            }
-        }
-        CountGroup(phases, period, soup);
+    for (int r = 1; r <= CellRows; ++r) {
+        rest[static_cast<std::size_t>(r + ReachRows)] = all.Row(r);
+        first[static_cast<std::size_t>(r + ReachRows)] = phases[0].Row(r);
     }
-    for (const Cell& cell : cells) grid[static_cast<std::size_t>(cell.at)] = -1;
+    // Each group grows from its first cell left in row order, a row of a
+    // cell's reach at a time.
+    for (int r = 1; r <= CellRows; ++r)
+        for (std::uint64_t& seed = rest[static_cast<std::size_t>(r + ReachRows)]; seed;) {
+            const std::uint64_t bit = seed & (~seed + 1);
+            seed ^= bit;
+            mine[static_cast<std::size_t>(r + ReachRows)] = bit;
+            top = bottom = r;
+            open.assign(1, {r, bit});
+            while (!open.empty()) {
+                const auto [at, cells] = open.back();
+                open.pop_back();
+                if (at % 2)
+                    Grow<1>(at, cells);
+                else
+                    Grow<0>(at, cells);
+            }
+            CountGroup(phases, period, soup);
+            for (int g = top; g <= bottom; ++g) mine[static_cast<std::size_t>(g + ReachRows)] = 0;
+        }
 }
 
-// The group in `queue`.
+// The cells within two steps of `cells` in row `at` that are in no group
+// yet join the group, and are grown from later. The reach is known when
+// compiled: each of its rows is a shift or two.
+template <int Odd>
+void SoupCensus::Work::Grow(int at, std::uint64_t cells) {
+#pragma GCC unroll 9
+    for (std::size_t d = 0; d < 2 * ReachRows + 1; ++d) {
+        const std::uint64_t m = CellReach[Odd][d];
+        const std::uint64_t near =
+            (m & 1 ? cells >> 1 : 0) | (m & 2 ? cells : 0) | (m & 4 ? cells << 1 : 0);
+        std::uint64_t& row = rest[static_cast<std::size_t>(at) + d];
+        const std::uint64_t hits = row & near;
+        if (!hits) continue;
+        row ^= hits;
+        mine[static_cast<std::size_t>(at) + d] |= hits;
+        const int to = at + static_cast<int>(d) - ReachRows;
+        top = std::min(top, to), bottom = std::max(bottom, to);
+        open.push_back({to, hits});
+    }
+}
+
+// The group in `mine`, rows `top` to `bottom`.
 void SoupCensus::Work::CountGroup(const RowBits* phases, std::uint64_t period, std::uint64_t soup) {
-    std::int64_t x = GridWidth, y = GridHeight;
-    for (const int k : queue) {
-        const Cell& cell = cells[static_cast<std::size_t>(k)];
-        if (nearBorder[CellIndex(cell.c, cell.r)]) {
+    const auto at = [](int r) { return static_cast<std::size_t>(r + ReachRows); };
+    for (int r = top; r <= bottom; ++r)
+        if (mine[at(r)] & nearBorderRows[at(r)]) {
             ++table.atBorder;
             return;
         }
-        if (cell.first) x = std::min(x, cell.golly.x), y = std::min(y, cell.golly.y);
-    }
     // The group runs on its own: its cells in phase 0 tell all it does.
-    key.clear();
-    for (const int k : queue) {
-        const Cell& cell = cells[static_cast<std::size_t>(k)];
-        if (cell.first)
-            key.push_back(static_cast<std::uint16_t>((cell.golly.y - y) << 8 | (cell.golly.x - x)));
-    }
-    std::sort(key.begin(), key.end());
-    const std::uint64_t hash = KeyHash(key);
+    int from = 0, to = 0, left = 64;
+    for (int r = top; r <= bottom; ++r)
+        if (const std::uint64_t alive = mine[at(r)] & first[at(r)]) {
+            if (!from) from = r;
+            to = r;
+            left = std::min(left, std::countr_zero(alive));
+        }
+    rowKey.assign(1, static_cast<std::uint64_t>(from % 2));
+    for (int r = from; r <= to && from; ++r) rowKey.push_back((mine[at(r)] & first[at(r)]) >> left);
+    const std::uint64_t hash = KeyHash(rowKey);
     std::size_t count = 0;
-    const std::uint32_t* found = groups.Find(key, hash, count);
+    const std::uint32_t* found = groups.Find(rowKey, hash, count);
     if (!found) {
+        group.clear();
+        for (int r = top; r <= bottom; ++r)
+            for (std::uint64_t row = mine[at(r)]; row; row &= row - 1) {
+                const int c = std::countr_zero(row) + 1;
+                group.push_back({ToGolly(c, r), c, r, ((first[at(r)] >> (c - 1)) & 1) != 0});
+            }
         SplitGroup(phases, period);
-        groups.Insert(key, hash, split.found);
+        groups.Insert(rowKey, hash, split.found);
         found = split.found.data();
         count = split.found.size();
     }
@@ -519,18 +669,18 @@ void SoupCensus::Work::CountGroup(const RowBits* phases, std::uint64_t period, s
 
 void SoupCensus::Work::SplitGroup(const RowBits* phases, std::uint64_t period) {
     Split& s = split;
-    const std::size_t n = queue.size();
-    std::int64_t right = -GridWidth, bottom = -GridHeight;
-    s.left = GridWidth, s.top = GridHeight;
-    for (const int k : queue) {
-        const GollyCell g = cells[static_cast<std::size_t>(k)].golly;
+    const std::size_t n = group.size();
+    std::int64_t right = -Far, bottom = -Far;
+    s.left = Far, s.top = Far;
+    for (const Cell& cell : group) {
+        const GollyCell g = cell.golly;
         s.left = std::min(s.left, g.x), s.top = std::min(s.top, g.y);
         right = std::max(right, g.x), bottom = std::max(bottom, g.y);
     }
     s.left -= 2, s.top -= 2;
     s.width = right - s.left + 3, s.height = bottom - s.top + 3;
     const auto place = [&](std::size_t k) {
-        const GollyCell g = cells[static_cast<std::size_t>(queue[k])].golly;
+        const GollyCell g = group[k].golly;
         return static_cast<std::size_t>((g.y - s.top) * s.width + (g.x - s.left));
     };
     s.window.assign(static_cast<std::size_t>(s.width * s.height), -1);
@@ -538,7 +688,7 @@ void SoupCensus::Work::SplitGroup(const RowBits* phases, std::uint64_t period) {
     s.alive.assign(n * s.words, 0);
     for (std::size_t k = 0; k < n; ++k) {
         s.window[place(k)] = static_cast<std::int32_t>(k);
-        const Cell& cell = cells[static_cast<std::size_t>(queue[k])];
+        const Cell& cell = group[k];
         for (std::uint64_t i = 0; i < period; ++i)
             if (life::Alive(phases[i], cell.c, cell.r))
                 s.alive[k * s.words + i / 64] |= std::uint64_t{1} << (i % 64);
@@ -642,11 +792,9 @@ void SoupCensus::Work::SplitGroup(const RowBits* phases, std::uint64_t period) {
 // The entry of the object that is part `part` of the split group.
 std::uint32_t SoupCensus::Work::PartEntry(std::uint64_t period, int part) {
     Split& s = split;
-    const std::size_t n = queue.size();
-    const auto cell = [&](std::size_t k) {
-        return cells[static_cast<std::size_t>(queue[k])].golly;
-    };
-    std::int64_t x = GridWidth, y = GridHeight;
+    const std::size_t n = group.size();
+    const auto cell = [&](std::size_t k) { return group[k].golly; };
+    std::int64_t x = Far, y = Far;
     for (std::size_t k = 0; k < n; ++k)
         if (s.parent[k] == part && Alive(k, 0))
             x = std::min(x, cell(k).x), y = std::min(y, cell(k).y);

@@ -192,6 +192,35 @@ TEST(Census, NoRepeatWithinG) {
     EXPECT_EQ(table.atBorder, 0u);
 }
 
+// Each soup alone: its first repeat where the single-field analysis finds it,
+// for short runs and for runs past the small table of states (soups 23169
+// under 2 4 3 and 26375 under 2 3 2 repeat after 872 and 397 generations).
+TEST(Census, EachSoupRepeatsWhereTheAnalysisSays) {
+    struct Case {
+        life::RuleValues rules;
+        std::uint64_t first, soups;
+    };
+    int longRuns = 0;
+    for (const Case& c :
+         {Case{Hex332, 1, 150}, Case{{2, 4, 3}, 23160, 20}, Case{{2, 3, 2}, 26370, 10}}) {
+        std::uint32_t seed = life::SeedOfRandomField(c.first);
+        life::TCellField soup;
+        for (std::uint64_t k = c.first; k < c.first + c.soups; ++k) {
+            life::RandomField(soup, seed);
+            const life::FieldAnalysis expected = life::AnalyseField(soup, c.rules, 100'000);
+            life::SoupCensus census(c.rules, 100'000);
+            census.Take(soup, k);
+            const life::CensusTable& table = census.Table();
+            ASSERT_EQ(table.noRepeat, expected.verdict == life::Verdict::NoRepeat ? 1u : 0u) << k;
+            if (table.noRepeat) continue;
+            EXPECT_EQ(table.longestTransient.value, expected.generation) << k;
+            EXPECT_EQ(table.longestPeriod.value, expected.period) << k;
+            longRuns += expected.generation + expected.period > 256;
+        }
+    }
+    EXPECT_GE(longRuns, 2);
+}
+
 TEST(Census, TablesAddUpKeepingTheEarliestFirstSoup) {
     life::SoupCensus a(Hex332, 1000), b(Hex332, 1000);
     a.Take(FieldOf("10 10, 10 12"), 7);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "TestFields.h"
 
 using namespace testing_fields;
@@ -52,5 +54,22 @@ TEST(RandomField, AnyFieldIsMadeFromItsOwnSeed) {
         life::RandomField(jumped, seed);
         EXPECT_EQ(jumped, field) << nth;
         EXPECT_EQ(seed, life::RandomSeed) << nth;
+    }
+}
+
+TEST(RandomField, EachCellIsItsOwnDrawInStorageOrder) {
+    // Whatever path the processor takes, the field is that of one draw after
+    // the other, and the state moves on by a field's draws.
+    for (const std::uint32_t start : {0u, 1u, 12345u, 0xC0000000u, 0xFFFFFFFFu}) {
+        std::vector<std::uint32_t> draws(life::CellCount);
+        std::uint32_t seed = start;
+        for (std::uint32_t& draw : draws) draw = seed = seed * 134775813u + 1u;
+        life::TCellField expected, field;
+        life::FieldFromDraws(draws.data(), expected);
+        field.bytes.fill(7);
+        std::uint32_t state = start;
+        life::RandomField(field, state);
+        EXPECT_EQ(field, expected) << start;
+        EXPECT_EQ(state, seed) << start;
     }
 }
