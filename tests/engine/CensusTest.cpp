@@ -194,15 +194,17 @@ TEST(Census, NoRepeatWithinG) {
 
 // Each soup alone: its first repeat where the single-field analysis finds it,
 // for short runs and for runs past the small table of states (soups 23169
-// under 2 4 3 and 26375 under 2 3 2 repeat after 872 and 397 generations).
+// under 2 4 3 and 26375 under 2 3 2 repeat after 872 and 397 generations),
+// and for cycles that start inside it and end past it (soups 7 and 14 under
+// 2 3 2 enter their period 60 at generations 241 and 253).
 TEST(Census, EachSoupRepeatsWhereTheAnalysisSays) {
     struct Case {
         life::RuleValues rules;
         std::uint64_t first, soups;
     };
-    int longRuns = 0;
-    for (const Case& c :
-         {Case{Hex332, 1, 150}, Case{{2, 4, 3}, 23160, 20}, Case{{2, 3, 2}, 26370, 10}}) {
+    int longRuns = 0, acrossTheSmallTable = 0;
+    for (const Case& c : {Case{Hex332, 1, 150}, Case{{2, 4, 3}, 23160, 20},
+                          Case{{2, 3, 2}, 26370, 10}, Case{{2, 3, 2}, 7, 8}}) {
         std::uint32_t seed = life::SeedOfRandomField(c.first);
         life::TCellField soup;
         for (std::uint64_t k = c.first; k < c.first + c.soups; ++k) {
@@ -216,9 +218,12 @@ TEST(Census, EachSoupRepeatsWhereTheAnalysisSays) {
             EXPECT_EQ(table.longestTransient.value, expected.generation) << k;
             EXPECT_EQ(table.longestPeriod.value, expected.period) << k;
             longRuns += expected.generation + expected.period > 256;
+            acrossTheSmallTable +=
+                expected.generation < 256 && expected.generation + expected.period > 256;
         }
     }
     EXPECT_GE(longRuns, 2);
+    EXPECT_GE(acrossTheSmallTable, 2);
 }
 
 TEST(Census, TablesAddUpKeepingTheEarliestFirstSoup) {
