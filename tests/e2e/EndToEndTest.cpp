@@ -629,6 +629,7 @@ class EndToEndTest : public QObject {
         const QStringList game = VisibleWindows();
         Key("Right");  // «Параметры»: its own menu window, once it is open
         QTRY_VERIFY_WITH_TIMEOUT(VisibleWindows().size() == 2 && VisibleWindows() != game, 5000);
+        QTest::qWait(300);  // mapped is not yet listening: a loaded machine lost the letter
         Key("Cyrillic_es");  // «&Скорость»
         QTRY_VERIFY_WITH_TIMEOUT(!VisibleWindowsNamed(QStringLiteral("Скорость")).isEmpty(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(Xdotool({"getwindowfocus", "-f"}),
