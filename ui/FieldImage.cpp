@@ -20,20 +20,32 @@ int FloorDiv(int a, int b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-// `region` as is when it has a few rectangles, else one per band: the
-// paint event clips to each in turn, which costs in their square.
-QRegion FewRects(const QRegion& region) {
-    constexpr int Few = 64;
-    if (region.rectCount() <= Few) return region;
-    std::vector<QRect> bands;
+// `region` for the paint event, which clips to each of its rectangles in
+// turn, at a cost in their square and above that of copying a few tiles:
+// rectangles in the same band with a short gap between become one, and
+// too many become one per band.
+QRegion ForPainting(const QRegion& region) {
+    constexpr int ShortGap = 72, Few = 64;
+    std::vector<QRect> merged;
     for (const QRect& rect : region) {
-        if (!bands.empty() && bands.back().top() == rect.top())
-            bands.back() |= rect;
+        QRect* last = merged.empty() ? nullptr : &merged.back();
+        if (last && last->top() == rect.top() && rect.left() - last->right() <= ShortGap)
+            *last |= rect;
         else
-            bands.push_back(rect);
+            merged.push_back(rect);
+    }
+    if (merged.size() > Few) {
+        std::size_t bands = 0;
+        for (const QRect& rect : merged) {
+            if (bands > 0 && merged[bands - 1].top() == rect.top())
+                merged[bands - 1] |= rect;
+            else
+                merged[bands++] = rect;
+        }
+        merged.resize(bands);
     }
     QRegion few;
-    few.setRects(bands.data(), static_cast<int>(bands.size()));
+    few.setRects(merged.data(), static_cast<int>(merged.size()));
     return few;
 }
 
@@ -70,7 +82,7 @@ void FieldImage::showField(const life::TCellField& field,
     // scaled. Painted at once: a frame of the running field is one pass of
     // the event loop, not two.
     if (devicePixelRatio() == 1.0)
-        repaint(FewRects(changed));
+        repaint(ForPainting(changed));
     else
         update();
 }
