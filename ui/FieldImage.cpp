@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QtMath>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -17,6 +18,35 @@ int BlockSize(qreal ratio) {
 // Floor division, also for positions left of or above the picture.
 int FloorDiv(int a, int b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// `region` for the paint event, which clips to each of its rectangles in
+// turn, at a cost in their square and above that of copying a few tiles:
+// rectangles in the same band with a short gap between become one, and
+// too many become one per band.
+QRegion ForPainting(const QRegion& region) {
+    constexpr int ShortGap = 72, Few = 64;
+    std::vector<QRect> merged;
+    for (const QRect& rect : region) {
+        QRect* last = merged.empty() ? nullptr : &merged.back();
+        if (last && last->top() == rect.top() && rect.left() - last->right() <= ShortGap)
+            *last |= rect;
+        else
+            merged.push_back(rect);
+    }
+    if (merged.size() > Few) {
+        std::size_t bands = 0;
+        for (const QRect& rect : merged) {
+            if (bands > 0 && merged[bands - 1].top() == rect.top())
+                merged[bands - 1] |= rect;
+            else
+                merged[bands++] = rect;
+        }
+        merged.resize(bands);
+    }
+    QRegion few;
+    few.setRects(merged.data(), static_cast<int>(merged.size()));
+    return few;
 }
 
 }  // namespace
@@ -36,22 +66,47 @@ void FieldImage::setPicture(QImage picture) {
 void FieldImage::showField(const life::TCellField& field,
                            const fieldpicture::LiveCellPainter& painter) {
     if (!shownField_ || shownBy_ != &painter) {
-        picture_ = painter.MakeFieldPicture(field);
+        picture_ = painter.MakeFieldPicture(field, &tiles_);
         shownField_ = field;
         shownBy_ = &painter;
+        current_ = picture_.rect();
         update();
         return;
     }
-    const QRegion changed = painter.RepaintChanged(picture_, *shownField_, field);
-    if (changed.isEmpty()) return;
+    if (*shownField_ == field) return;
     *shownField_ = field;
+    current_ = QRect();
+    const QRegion changed = catchUp(shownPart());
+    if (changed.isEmpty()) return;
     // At ratio 1 picture pixels are the control's own; else the whole is
-    // scaled. One rectangle: under a clip of many Qt blends span by span on
-    // its thread pool, which costs more than copying the rows between.
+    // scaled. Painted at once: a frame of the running field is one pass of
+    // the event loop, not two.
     if (devicePixelRatio() == 1.0)
-        update(changed.boundingRect());
+        repaint(ForPainting(changed));
     else
         update();
+}
+
+const QImage& FieldImage::picture() const {
+    catchUp(picture_.rect());
+    return picture_;
+}
+
+QRegion FieldImage::catchUp(const QRect& area) const {
+    const QRect part = area & picture_.rect();
+    if (!shownField_ || part.isEmpty() || current_.contains(part)) return {};
+    const QRegion painted = shownBy_->RepaintTiles(picture_, tiles_, *shownField_, part);
+    if (current_.isEmpty() || part.contains(current_)) current_ = part;
+    return painted;
+}
+
+QRect FieldImage::picturePart(const QRect& area) const {
+    if (devicePixelRatio() == 1.0) return area;
+    // A pixel round it for the rounding of the blocks.
+    const QPoint first = picturePixelAt(area.topLeft()) - QPoint(1, 1);
+    const QPoint last =
+        picturePixelAt(QPointF(area.x() + area.width(), area.y() + area.height())) + QPoint(1, 1);
+    return QRect(first, last);
 }
 
 QSize FieldImage::sizeFor(QSize pictureSize) const {
@@ -82,11 +137,30 @@ int FieldImage::dragDistance() const {
 }
 
 void FieldImage::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
     const QRect area = event->rect();
+    // Tiles that were out of view when their field came are painted now;
+    // the part of them beyond this area, if any is in view, next.
     const qreal ratio = devicePixelRatio();
+    const QRegion caught = catchUp(picturePart(area));
+    if (!caught.isEmpty()) {
+        if (ratio != 1.0)
+            update();
+        else if (const QRegion beyond = caught - area; !beyond.isEmpty())
+            update(beyond);
+    }
+    QPainter painter(this);
     if (ratio == 1.0) {
-        painter.drawImage(area.topLeft(), picture_, area);  // clipped to what changed
+        // Under a clip of many rectangles Qt blends span by span; clipped
+        // to one rectangle at a time it copies rows.
+        const QRegion& region = event->region();
+        if (region.rectCount() == 1) {
+            painter.drawImage(area.topLeft(), picture_, area);
+            return;
+        }
+        for (const QRect& rect : region) {
+            painter.setClipRect(rect);
+            painter.drawImage(rect.topLeft(), picture_, rect);
+        }
         return;
     }
     // Paint in device pixels, the picture in whole blocks from the anchor on.

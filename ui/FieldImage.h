@@ -29,11 +29,13 @@ class FieldImage : public QWidget {
     // Takes the picture (no copy when moved in) and repaints.
     void setPicture(QImage picture);
     // Shows `field` as `painter` draws it. After a field shown this way by
-    // the same painter, only the tiles of the cells that changed are painted
+    // the same painter, only the tiles whose content changed are painted
     // again into the picture kept here, and only they are handed to Qt to
-    // paint: a field that did not change costs nothing.
+    // paint: a field that did not change costs nothing. Tiles out of view
+    // are painted once they come into view, or when the picture is asked for.
     void showField(const life::TCellField& field, const fieldpicture::LiveCellPainter& painter);
-    const QImage& picture() const { return picture_; }
+    // The whole picture, up to date.
+    const QImage& picture() const;
 
     // The size, in the control's coordinates, that shows a picture of
     // `pictureSize` pixels whole at the present ratio.
@@ -71,8 +73,18 @@ class FieldImage : public QWidget {
     bool event(QEvent* event) override;
 
   private:
-    QImage picture_;
-    // The field picture_ shows and the painter it came from, when showField made it.
+    // Paints the tiles meeting `area` (in picture pixels) that lag behind the field.
+    QRegion catchUp(const QRect& area) const;
+    // The picture pixels that `area` of the control shows.
+    QRect picturePart(const QRect& area) const;
+
+    mutable QImage picture_;
+    // The field picture_ is to show and the painter it comes from, when
+    // showField made it; what each of its tiles shows now.
     std::optional<life::TCellField> shownField_;
     const fieldpicture::LiveCellPainter* shownBy_ = nullptr;
+    mutable fieldpicture::LiveCellPainter::TileContents tiles_;
+    // The part of the picture known to show shownField_; tiles elsewhere
+    // may show an earlier field.
+    mutable QRect current_;
 };

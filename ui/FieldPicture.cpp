@@ -315,14 +315,6 @@ int LiveCellPainter::TileVariant(const life::TCellField& field, int i, int j) co
 void LiveCellPainter::PaintTile(uchar* bits, qsizetype stride, const life::TCellField& field, int i,
                                 int j) const {
     const int x = i * TileWidth, y = j * TileHeight;
-    if (innerTile_[static_cast<std::size_t>(j) * TileCols + i]) {
-        const QRgb* source = &tileTable_[static_cast<std::size_t>(TileVariant(field, i, j)) *
-                                         TileWidth * TileHeight];
-        for (int dy = 0; dy < TileHeight; ++dy)
-            std::memcpy(bits + (y + dy) * stride + x * 4, source + dy * TileWidth,
-                        TileWidth * sizeof(QRgb));
-        return;
-    }
     const bool indexed = background_.format() == QImage::Format_Indexed8;
     const QRect tile = QRect(x, y, TileWidth, TileHeight) & background_.rect();
     for (int py = tile.top(); py <= tile.bottom(); ++py) {
@@ -342,16 +334,15 @@ void LiveCellPainter::PaintTile(uchar* bits, qsizetype stride, const life::TCell
 }
 
 void LiveCellPainter::PaintBand(uchar* bits, qsizetype stride, const life::TCellField& field, int j,
-                                const bool* chosen) const {
+                                const int* variants) const {
     // Inner tiles line by line across the band, so that the picture is
     // written in order; the others tile by tile.
     const QRgb* source[TileCols];
     for (int i = 0; i < TileCols; ++i) {
         source[i] = nullptr;
-        if (!chosen[i]) continue;
+        if (variants[i] < 0) continue;
         if (innerTile_[static_cast<std::size_t>(j) * TileCols + i])
-            source[i] = &tileTable_[static_cast<std::size_t>(TileVariant(field, i, j)) * TileWidth *
-                                    TileHeight];
+            source[i] = &tileTable_[static_cast<std::size_t>(variants[i]) * TileWidth * TileHeight];
         else
             PaintTile(bits, stride, field, i, j);
     }
@@ -365,101 +356,62 @@ void LiveCellPainter::PaintBand(uchar* bits, qsizetype stride, const life::TCell
     }
 }
 
-QImage LiveCellPainter::MakeFieldPicture(const life::TCellField& field) const {
+QImage LiveCellPainter::MakeFieldPicture(const life::TCellField& field, TileContents* shown) const {
     QImage picture(background_.size(), QImage::Format_RGB32);
     uchar* const bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
-    bool all[TileCols];
-    std::fill(std::begin(all), std::end(all), true);
-    for (int j = 0; j < TileRows; ++j) PaintBand(bits, stride, field, j, all);
+    if (shown) shown->resize(static_cast<std::size_t>(TileCols) * TileRows);
+    for (int j = 0; j < TileRows; ++j) {
+        int variants[TileCols];
+        for (int i = 0; i < TileCols; ++i) variants[i] = TileVariant(field, i, j);
+        PaintBand(bits, stride, field, j, variants);
+        if (shown)
+            std::copy(std::begin(variants), std::end(variants),
+                      shown->begin() + static_cast<std::ptrdiff_t>(j) * TileCols);
+    }
     return picture;
 }
 
-QRegion LiveCellPainter::RepaintChanged(QImage& picture, const life::TCellField& before,
-                                        const life::TCellField& after) const {
-    if (before == after) return {};
-    if (picture.format() != QImage::Format_RGB32 || picture.size() != background_.size()) {
-        picture = MakeFieldPicture(after);
+QRegion LiveCellPainter::RepaintTiles(QImage& picture, TileContents& shown,
+                                      const life::TCellField& field, const QRect& area) const {
+    if (picture.format() != QImage::Format_RGB32 || picture.size() != background_.size() ||
+        shown.size() != static_cast<std::size_t>(TileCols) * TileRows) {
+        picture = MakeFieldPicture(field, &shown);
         return QRegion(picture.rect());
     }
-    // Per column, the rows whose cells changed (bit r - 1).
-    constexpr int Words = (life::CellRows + 63) / 64;
-    std::uint64_t changed[life::CellCols + 2][Words] = {};  // columns 0..61, the outer two empty
-    bool any = false;
-    for (int c = 1; c <= life::CellCols; ++c) {
-        const std::uint8_t* x = &before.bytes[life::CellIndex(c, 1)];
-        const std::uint8_t* y = &after.bytes[life::CellIndex(c, 1)];
-        for (int w = 0; w < Words; ++w) {
-            std::uint64_t bits = 0;
-            for (int k = 0; k < 64 && 64 * w + k < life::CellRows; ++k)
-                bits |= std::uint64_t{x[64 * w + k] != y[64 * w + k]} << k;
-            changed[c][w] = bits;
-            any |= bits != 0;
-        }
-    }
-    if (!any) return {};
-    int lowDc = 0, highDc = 0, lowDr = 0, highDr = 0;
-    for (const Reach& reach : reaches_) {
-        lowDc = std::min(lowDc, reach.dc), highDc = std::max(highDc, reach.dc);
-        lowDr = std::min(lowDr, reach.dr), highDr = std::max(highDr, reach.dr);
-    }
-    // Whether a cell changed in columns c0..c1, rows r0..r1 (at most 64 rows).
-    const auto changedIn = [&](int c0, int c1, int r0, int r1) {
-        r0 = std::max(r0, 1), r1 = std::min(r1, life::CellRows);
-        if (r0 > r1) return false;
-        const int from = r0 - 1, w = from / 64, shift = from % 64, count = r1 - r0 + 1;
-        const std::uint64_t mask =
-            count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-        for (int c = std::max(c0, 0); c <= std::min(c1, life::CellCols + 1); ++c) {
-            std::uint64_t v = changed[c][w] >> shift;
-            if (shift != 0 && w + 1 < Words) v |= changed[c][w + 1] << (64 - shift);
-            if (v & mask) return true;
-        }
-        return false;
-    };
-
-    // Per row of tiles, the runs of tiles whose pixels change: an inner
-    // tile's pixels are those of its variant, so it changes exactly when
-    // the variant does; an edge tile when a cell reaching into it changed.
-    // Most tiles: the bytes TileVariant reads there, the same before and after.
-    const auto sameWindow = [&](int i, int j) {
-        if (windowToVariant_.empty() || i < 1 || i + 1 > life::CellCols || j < 1 ||
-            2 * j + 3 > life::CellRows)
-            return false;
-        const std::size_t at = life::CellIndex(i, 2 * j);
-        std::uint32_t x[2], y[2];
-        std::memcpy(&x[0], &before.bytes[at], 4);
-        std::memcpy(&x[1], &before.bytes[at + life::CellRows], 4);
-        std::memcpy(&y[0], &after.bytes[at], 4);
-        std::memcpy(&y[1], &after.bytes[at + life::CellRows], 4);
-        return x[0] == y[0] && x[1] == y[1];
-    };
-    uchar* const bits = picture.bits();
-    const qsizetype stride = picture.bytesPerLine();
+    const QRect within = area & picture.rect();
+    if (within.isEmpty()) return {};
+    const int i0 = within.left() / TileWidth, i1 = within.right() / TileWidth;
+    const int j0 = within.top() / TileHeight, j1 = within.bottom() / TileHeight;
+    // An inner tile's pixels are those of its variant; an edge tile's too,
+    // as its ground never changes: a tile changes exactly when its variant does.
+    uchar* bits = nullptr;
+    qsizetype stride = 0;
     std::vector<QRect> rows;
-    for (int j = 0; j < TileRows; ++j) {
-        bool chosen[TileCols];
+    for (int j = j0; j <= j1; ++j) {
+        int variants[TileCols];
+        std::fill(std::begin(variants), std::end(variants), -1);
         bool anyInRow = false;
-        for (int i = 0; i < TileCols; ++i) {
-            // Tile (i, j), whose own cell is (i + 1, 2 j + 1), is reached by
-            // the cells at the offsets of reaches_, all within these bounds.
-            if (innerTile_[static_cast<std::size_t>(j) * TileCols + i])
-                chosen[i] =
-                    !sameWindow(i, j) && TileVariant(before, i, j) != TileVariant(after, i, j);
-            else
-                chosen[i] =
-                    changedIn(i + 1 + lowDc, i + 1 + highDc, 2 * j + 1 + lowDr, 2 * j + 1 + highDr);
-            anyInRow |= chosen[i];
+        int* const kept = &shown[static_cast<std::size_t>(j) * TileCols];
+        for (int i = i0; i <= i1; ++i) {
+            const int v = TileVariant(field, i, j);
+            if (v == kept[i]) continue;
+            kept[i] = variants[i] = v;
+            anyInRow = true;
         }
         if (!anyInRow) continue;
-        PaintBand(bits, stride, after, j, chosen);
-        for (int i = 0; i < TileCols;) {
-            if (!chosen[i]) {
+        if (!bits) {  // detaches only when a pixel is to change
+            bits = picture.bits();
+            stride = picture.bytesPerLine();
+        }
+        PaintBand(bits, stride, field, j, variants);
+        for (int i = i0; i <= i1;) {
+            if (variants[i] < 0) {
                 ++i;
                 continue;
             }
             const int first = i;
-            while (i < TileCols && chosen[i]) ++i;
+            while (i <= i1 && variants[i] >= 0) ++i;
             rows.push_back(
                 QRect(first * TileWidth, j * TileHeight, (i - first) * TileWidth, TileHeight) &
                 picture.rect());
@@ -469,6 +421,19 @@ QRegion LiveCellPainter::RepaintChanged(QImage& picture, const life::TCellField&
     QRegion painted;
     painted.setRects(rows.data(), static_cast<int>(rows.size()));
     return painted;
+}
+
+QRegion LiveCellPainter::RepaintChanged(QImage& picture, const life::TCellField& before,
+                                        const life::TCellField& after) const {
+    if (before == after) return {};
+    TileContents shown;
+    if (picture.format() == QImage::Format_RGB32 && picture.size() == background_.size()) {
+        shown.resize(static_cast<std::size_t>(TileCols) * TileRows);
+        for (int j = 0; j < TileRows; ++j)
+            for (int i = 0; i < TileCols; ++i)
+                shown[static_cast<std::size_t>(j) * TileCols + i] = TileVariant(before, i, j);
+    }
+    return RepaintTiles(picture, shown, after, picture.rect());
 }
 
 }  // namespace fieldpicture

@@ -40,8 +40,21 @@ class LiveCellPainter {
 
     const QImage& Background() const { return background_; }
 
-    // A new picture: the background with the live cells of `field` over it.
-    QImage MakeFieldPicture(const life::TCellField& field) const;
+    // What each tile of a picture shows, row of tiles after row: a kept
+    // picture carries it, so that a tile is painted again only when what
+    // it is to show differs.
+    using TileContents = std::vector<int>;
+
+    // A new picture: the background with the live cells of `field` over it;
+    // with `shown`, what its tiles show.
+    QImage MakeFieldPicture(const life::TCellField& field, TileContents* shown = nullptr) const;
+
+    // Brings the tiles of `picture` that meet `area` to show `field`, where
+    // `shown` says what each tile of `picture` shows now, and keeps `shown`
+    // up to date. Tiles elsewhere stay as they are. Returns the tiles
+    // painted, merged into runs along each row of tiles; empty when none.
+    QRegion RepaintTiles(QImage& picture, TileContents& shown, const life::TCellField& field,
+                         const QRect& area) const;
 
     // Brings `picture`, a MakeFieldPicture of `before`, to show `after`:
     // only the tiles that changed cells reach are painted again, with the
@@ -63,9 +76,10 @@ class LiveCellPainter {
     int TileVariant(const life::TCellField& field, int i, int j) const;
     void PaintTile(uchar* bits, qsizetype stride, const life::TCellField& field, int i,
                    int j) const;
-    // The tiles of row j of tiles for which `chosen` (one per column of tiles) is true.
+    // The tiles of row j of tiles whose variant (one per column of tiles,
+    // as TileVariant gives it) is not negative.
     void PaintBand(uchar* bits, qsizetype stride, const life::TCellField& field, int j,
-                   const bool* chosen) const;
+                   const int* variants) const;
 
     QImage background_;
     QList<QRgb> groundColours_;  // of an indexed background

@@ -768,15 +768,16 @@ void TfrmMain::NameForAccessibility() {
 
 void TfrmMain::DescribeField() {
     const bool running = Timer->isActive();
-    // While it runs, a screen reader hears of the field at most once a second.
+    // While it runs, a screen reader hears of the field at most once a
+    // second, and the description is not even made more often.
     if (running && DescribedRunning && SinceDescribed.isValid() && SinceDescribed.elapsed() < 1000)
         return;
+    DescribedRunning = running;
+    SinceDescribed.start();
     const QString description =
         QStringLiteral("Живых клеток: %1, %2")
             .arg(life::LiveCellCount(Field))
             .arg(running ? QStringLiteral("запущено") : QStringLiteral("остановлено"));
-    if (description == ui->img->accessibleDescription()) return;
-    ui->img->setAccessibleDescription(description);  // which tells assistive technology
-    DescribedRunning = running;
-    SinceDescribed.start();
+    if (description != ui->img->accessibleDescription())
+        ui->img->setAccessibleDescription(description);  // which tells assistive technology
 }

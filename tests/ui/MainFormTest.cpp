@@ -6,6 +6,8 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -30,6 +32,25 @@ class UrlCatcher : public QObject {
     QList<QUrl> opened;
   public slots:
     void open(const QUrl& url) { opened << url; }
+};
+
+// The regions of the paint events a widget gets.
+class PaintRecorder : public QObject {
+  public:
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+    QList<QRegion> regions;
+    qint64 Area() const {
+        qint64 area = 0;
+        for (const QRegion& region : regions)
+            for (const QRect& rect : region) area += qint64{rect.width()} * rect.height();
+        return area;
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) regions << static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
 };
 
 class MainFormTest : public QObject {
@@ -231,6 +252,44 @@ class MainFormTest : public QObject {
         QCOMPARE(life::LiveCellCount(window->field()), 0);
         QTest::keyClick(window.get(), Qt::Key_X, Qt::ControlModifier);
         QTRY_VERIFY(!window->isVisible());
+    }
+
+    // A field shown again paints nothing; a cell changed in view repaints
+    // the tiles round it; one out of view nothing, until it comes into view
+    // or the picture is asked for.
+    void showingAFieldRepaintsOnlyWhatChangedInView() {
+        const fieldpicture::LiveCellPainter painter(window->background());
+        life::TCellField field;
+        for (std::size_t i = 0; i < field.bytes.size(); ++i) field.bytes[i] = i % 3 == 0;
+        img->showField(field, painter);
+        QCoreApplication::processEvents();
+        PaintRecorder paints(img);
+        img->showField(field, painter);
+        QCoreApplication::processEvents();
+        QCOMPARE(paints.regions.size(), 0);
+
+        field(10, 10) ^= 1;  // centred on (177, 45)
+        img->showField(field, painter);
+        QCoreApplication::processEvents();
+        QVERIFY(!paints.regions.isEmpty());
+        QVERIFY(paints.regions.first().contains(QPoint(177, 45)));
+        QVERIFY2(paints.Area() <= 3 * 18 * 3 * 10, qPrintable(QString::number(paints.Area())));
+
+        paints.regions.clear();
+        field(60, 134) ^= 1;  // centred on (1077, 665), out of view
+        QVERIFY(!img->shownPart().contains(1077, 665));
+        img->showField(field, painter);
+        QCoreApplication::processEvents();
+        QCOMPARE(paints.regions.size(), 0);
+        auto* view = window->findChild<QScrollArea*>(QStringLiteral("sb"));
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QTRY_VERIFY(img->shownPart().contains(1077, 665));
+        const QRect around(1060, 650, 20, 25);
+        const QImage expected = fieldpicture::PaintLiveCellsByPolygon(window->background(), field);
+        QCOMPARE(img->grab(around).toImage().convertToFormat(QImage::Format_RGB32),
+                 expected.copy(around));
+        QCOMPARE(img->picture(), expected);
     }
 
     // Real presses on the picture, on a fresh field; which cell is picked

@@ -225,6 +225,52 @@ class PictureTest : public QObject {
         }
     }
 
+    // Brought up to date over a part of the picture: every pixel of the
+    // part and of the tiles named is as in a new picture, every other pixel
+    // as it was; the same again paints nothing; the rest follows when the
+    // whole is asked for.
+    void repaintingTilesOverAPart_data() {
+        QTest::addColumn<QRect>("part");
+        QTest::addColumn<bool>("indexed");
+        for (const bool indexed : {false, true}) {
+            const char* ground = indexed ? "over indexes" : "over RGB";
+            QTest::addRow("inside, %s", ground) << QRect(100, 53, 301, 207) << indexed;
+            QTest::addRow("a corner, %s", ground) << QRect(-20, -20, 60, 45) << indexed;
+            QTest::addRow("the bottom right edge, %s", ground)
+                << QRect(1000, 600, 200, 200) << indexed;
+            QTest::addRow("one pixel, %s", ground) << QRect(543, 314, 1, 1) << indexed;
+        }
+    }
+    void repaintingTilesOverAPart() {
+        QFETCH(QRect, part);
+        QFETCH(bool, indexed);
+        const fieldpicture::LiveCellPainter& painter = indexed ? indexedPainter_ : painter_;
+        std::mt19937 random(11);
+        life::TCellField field, next;
+        for (auto& b : field.bytes) b = random() % 3 == 0;
+        for (auto& b : next.bytes) b = random() % 3 == 0;
+        fieldpicture::LiveCellPainter::TileContents shown;
+        QImage kept = painter.MakeFieldPicture(field, &shown);
+        const QImage before = kept;
+        const QImage expected = painter.MakeFieldPicture(next);
+        const QRegion painted = painter.RepaintTiles(kept, shown, next, part);
+        QVERIFY(painted.intersects(part));
+        for (int y = 0; y < kept.height(); ++y)
+            for (int x = 0; x < kept.width(); ++x) {
+                const bool fresh = part.contains(x, y) || painted.contains(QPoint(x, y));
+                if (kept.pixel(x, y) != (fresh ? expected : before).pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("%1 at %2, %3")
+                                         .arg(fresh ? "not painted" : "painted")
+                                         .arg(x)
+                                         .arg(y)));
+            }
+        const qint64 key = kept.cacheKey();
+        QVERIFY(painter.RepaintTiles(kept, shown, next, part).isEmpty());
+        QCOMPARE(kept.cacheKey(), key);  // not even touched
+        painter.RepaintTiles(kept, shown, next, kept.rect());
+        QVERIFY(kept == expected);
+    }
+
     // Two cells far apart in the same rows that change, amid live cells
     // over the whole field, are handed on as the few tiles round each, not
     // as the rows of the picture between them.
