@@ -6,12 +6,9 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "Analysis.h"
 #include "GollyRule.h"
+#include "Trajectory.h"
 
 namespace life {
 
@@ -135,80 +132,6 @@ constexpr std::array<Reach, 2> MakeReach() {
     return reach;
 }
 constexpr std::array<Reach, 2> CellReach = MakeReach();
-
-// The keys of RunDigest, one a word of the rows' slots: a run of SplitMix64.
-constexpr std::size_t SlotWords = RowBits::Slots;
-constexpr std::array<std::uint64_t, 2 * SlotWords> MakeDigestKeys() {
-    std::array<std::uint64_t, 2 * SlotWords> keys{};
-    std::uint64_t x = 0;
-    for (std::uint64_t& key : keys) {
-        std::uint64_t z = x += 0x9E3779B97F4A7C15ull;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        key = z ^ (z >> 31);
-    }
-    return keys;
-}
-constexpr std::array<std::uint64_t, 2 * SlotWords> DigestKeys = MakeDigestKeys();
-
-std::uint64_t MixDigest(std::uint64_t sum) {
-    sum = (sum ^ (sum >> 30)) * 0xBF58476D1CE4E5B9ull;
-    sum = (sum ^ (sum >> 27)) * 0x94D049BB133111EBull;
-    return sum ^ (sum >> 31);
-}
-
-std::uint64_t HalvesProduct(std::uint64_t a) {
-    return std::uint64_t{static_cast<std::uint32_t>(a)} * static_cast<std::uint32_t>(a >> 32);
-}
-
-// The digest of a state in the table of one soup's states, where the step
-// and StateDigest would cost about the same: each word of the rows' slots
-// (the padding around them is always zero), keyed by its place, is cut in
-// halves that are multiplied (the NH hash), one multiply and no chain, and
-// the sum is mixed once for the slots. Equal states, equal digests; only a
-// full comparison proves a repeat.
-using DigestFunction = std::uint64_t (*)(const RowBits&);
-
-std::uint64_t RunDigestPortable(const RowBits& bits) {
-    std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < SlotWords; ++i)
-        sum += HalvesProduct(bits.odd[RowBits::Pad + i] ^ DigestKeys[i]) +
-               HalvesProduct(bits.even[RowBits::Pad + i] ^ DigestKeys[SlotWords + i]);
-    return MixDigest(sum);
-}
-
-#if defined(__GNUC__) && defined(__x86_64__)
-// The same in vectors: compilers build a full 64-bit multiply there, of
-// three of the one that does.
-static_assert(SlotWords % 8 == 0);
-
-__attribute__((target("avx512f"))) std::uint64_t RunDigestAvx512(const RowBits& bits) {
-    __m512i sum = _mm512_setzero_si512();
-    for (const std::size_t h : {std::size_t{0}, std::size_t{1}}) {
-        const std::uint64_t* words = (h ? bits.even.data() : bits.odd.data()) + RowBits::Pad;
-        const std::uint64_t* keys = DigestKeys.data() + h * SlotWords;
-        for (std::size_t i = 0; i < SlotWords; i += 8) {
-            const __m512i a =
-                _mm512_xor_si512(_mm512_loadu_si512(words + i), _mm512_loadu_si512(keys + i));
-            // The zero-masked forms: GCC 12 warns of the plain ones' undefined value.
-            sum = _mm512_add_epi64(
-                sum, _mm512_maskz_mul_epu32(0xFF, a, _mm512_maskz_srli_epi64(0xFF, a, 32)));
-        }
-    }
-    alignas(64) std::uint64_t lanes[8];
-    _mm512_store_si512(lanes, sum);
-    std::uint64_t total = 0;
-    for (const std::uint64_t lane : lanes) total += lane;
-    return MixDigest(total);
-}
-#endif
-
-DigestFunction RunDigest() {
-#if defined(__GNUC__) && defined(__x86_64__)
-    if (__builtin_cpu_supports("avx512f")) return RunDigestAvx512;
-#endif
-    return RunDigestPortable;
-}
 
 // Beyond any coordinate of the field, for least and greatest.
 constexpr std::int64_t Far = std::int64_t{1} << 20;
@@ -453,7 +376,7 @@ struct SoupCensus::Work {
     std::uint64_t maxGenerations;
     std::vector<RowBits> history = std::vector<RowBits>(HistoryLength + 1);
     std::vector<std::uint64_t> digests = std::vector<std::uint64_t>(HistoryLength + 1);
-    const DigestFunction digest = RunDigest();
+    const StateDigestFunction digest = QuickStateDigest();
     // generation + 1 in the low bits, the soup's epoch above them: a new soup
     // needs no clearing.
     std::vector<std::uint32_t> slots = std::vector<std::uint32_t>(HashSlots);

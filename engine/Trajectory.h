@@ -10,12 +10,22 @@
 
 namespace life {
 
-// The one digest of a state, for tables of states seen: equal states, equal
+// The digest of a state, for tables of states seen: equal states, equal
 // digests, and every cell reaches every bit. Each word, offset by its place,
 // goes through the finaliser of SplitMix64 (full avalanche, and one to one, so
 // that a change in one word always changes the sum), and the sum through it
 // again. Only a full comparison proves two states equal.
 std::uint64_t StateDigest(const RowBits& bits);
+
+// A cheaper digest for the table of one run's states, where StateDigest
+// would cost about as much as the step: each word of the rows' slots (the
+// padding is always zero), keyed by its place, is cut in halves that are
+// multiplied (the NH hash), and the sum goes through the finaliser once.
+// Weaker than StateDigest (a change can cancel), so it only finds
+// candidates; equal states, equal digests. The function for this processor,
+// so that a hot loop pays no choice per call.
+using StateDigestFunction = std::uint64_t (*)(const RowBits&);
+StateDigestFunction QuickStateDigest();
 
 // A run stepped in place: the current state and how many steps led to it.
 class RowsRun {
