@@ -1,12 +1,16 @@
 #include "FieldImage.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 #include <QtMath>
 #include <algorithm>
 #include <vector>
+
+#include "SharedMemoryImage.h"
 
 namespace {
 
@@ -81,10 +85,65 @@ void FieldImage::showField(const life::TCellField& field,
     // At ratio 1 picture pixels are the control's own; else the whole is
     // scaled. Painted at once: a frame of the running field is one pass of
     // the event loop, not two.
-    if (devicePixelRatio() == 1.0)
-        repaint(ForPainting(changed));
-    else
+    if (devicePixelRatio() != 1.0) {
         update();
+        return;
+    }
+    const QRegion few = ForPainting(changed);
+    if (!paintStraight(few)) repaint(few);
+}
+
+// On X11 with the backing store in memory shared with the server, a paint
+// through Qt first waits for the server to be done with the previous frame
+// (a round trip), most of the cost of a frame of the running field. Copying
+// the changed tiles into the backing store and flushing them gives the same
+// pixels without that wait: were the server still reading a tile, it is
+// sent again by this very flush. Elsewhere, and whenever the backing store,
+// the control's place in it or an ancestor's position has changed (a scroll
+// leaves part of the window on the server's side only), Qt paints.
+bool FieldImage::paintStraight(const QRegion& region) {
+    static const bool onX11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (!onX11) return false;
+    QWidget* const top = window();
+    QWindow* const handle = top->windowHandle();
+    QBackingStore* const store = backingStore();
+    if (!handle || !handle->isExposed() || !store) return false;
+    QPaintDevice* const device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return false;
+    QImage& image = *static_cast<QImage*>(device);
+    if (image.devicePixelRatio() != 1.0) return false;
+
+    if (watchedFrom_ != parentWidget()) {  // watch the ancestors for moves
+        for (QWidget* w = watchedFrom_; w; w = w->parentWidget()) w->removeEventFilter(this);
+        watchedFrom_ = parentWidget();
+        for (QWidget* w = watchedFrom_; w; w = w->parentWidget()) w->installEventFilter(this);
+        straight_.reset();
+    }
+    const QPoint at = mapTo(top, QPoint(0, 0));
+    if (!straight_ || straight_->bits != image.constBits() ||
+        straight_->bytes != image.sizeInBytes() || straight_->at != at) {
+        straight_ = Straight{image.constBits(), image.sizeInBytes(), at, InSharedMemory(image)};
+        // Once through Qt, all in view, so that its backing store holds it.
+        if (straight_->shared) repaint(visibleRegion());
+        return straight_->shared;
+    }
+    if (!straight_->shared) return false;
+
+    const QRegion target = (region & visibleRegion()).translated(at) & image.rect();
+    if (target.isEmpty()) return true;
+    {
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& rect : target)
+            painter.drawImage(rect.topLeft(), picture_, rect.translated(-at));
+    }
+    store->flush(target, handle);
+    return true;
+}
+
+bool FieldImage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Move) straight_.reset();
+    return QWidget::eventFilter(watched, event);
 }
 
 const QImage& FieldImage::picture() const {

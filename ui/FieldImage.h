@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -71,12 +72,17 @@ class FieldImage : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // Paints the tiles meeting `area` (in picture pixels) that lag behind the field.
     QRegion catchUp(const QRect& area) const;
     // The picture pixels that `area` of the control shows.
     QRect picturePart(const QRect& area) const;
+    // Copies `region` of the picture (at ratio 1) straight into the window's
+    // backing store and hands it to the display, where that is known to be
+    // sound; false where it is not, and the region is to be repainted.
+    bool paintStraight(const QRegion& region);
 
     mutable QImage picture_;
     // The field picture_ is to show and the painter it comes from, when
@@ -87,4 +93,15 @@ class FieldImage : public QWidget {
     // The part of the picture known to show shownField_; tiles elsewhere
     // may show an earlier field.
     mutable QRect current_;
+    // For paintStraight: the backing store pixels last looked at, whether
+    // they are shared with the display server, and where the control lay
+    // in them; cleared when an ancestor moves, as a scroll does.
+    struct Straight {
+        const uchar* bits = nullptr;
+        qsizetype bytes = 0;
+        QPoint at;
+        bool shared = false;
+    };
+    std::optional<Straight> straight_;
+    QPointer<QWidget> watchedFrom_;  // the parent whose ancestors are watched
 };

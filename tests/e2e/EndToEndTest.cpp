@@ -16,7 +16,9 @@
 #include <QtTest>
 
 #include "FieldPicture.h"
+#include "Generation.h"
 #include "HexGeometry.h"
+#include "RandomFill.h"
 #include "RleFile.h"
 #include "XServer.h"
 
@@ -173,11 +175,12 @@ class EndToEndTest : public QObject {
     QTemporaryDir dir;
     QImage background = fieldpicture::MakeBackground(life::TCellField{});
     std::unique_ptr<QProcess> program;
-    QString window;  // X window id
-    QRect frame;     // the window on the screen
-    QPoint origin;   // where picture pixel (8, 8), the first one shown, lies on the screen
-    QString scale;   // QT_SCALE_FACTOR for the program, if any
-    int k = 1;       // screen pixels per picture pixel, across and down
+    QString window;           // X window id
+    QRect frame;              // the window on the screen
+    QPoint origin;            // where picture pixel (8, 8), the first one shown, lies on the screen
+    QString scale;            // QT_SCALE_FACTOR for the program, if any
+    bool overSocket = false;  // no shared memory with the X server
+    int k = 1;                // screen pixels per picture pixel, across and down
 
     QImage Screen() {
         return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
@@ -203,6 +206,7 @@ class EndToEndTest : public QObject {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
         if (!scale.isEmpty()) env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+        if (overSocket) env.insert(QStringLiteral("QT_XCB_NO_MITSHM"), QStringLiteral("1"));
         if (!home.isEmpty()) {
             env.insert(QStringLiteral("HOME"), home);
             for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
@@ -353,6 +357,7 @@ class EndToEndTest : public QObject {
     void init() {
         window.clear();
         scale.clear();
+        overSocket = false;
         k = 1;
     }
     void cleanup() {
@@ -449,6 +454,67 @@ class EndToEndTest : public QObject {
 
         Key("Delete");
         QVERIFY(ShowsEmptyGrid(Screen()));
+        CtrlKey("x");
+        ExpectCleanExit();
+    }
+
+    // Stopped after a run, the window shows one generation of its field
+    // pixel for pixel, whether the picture reaches the X server through
+    // shared memory or the socket, and after a scroll away and back while
+    // it ran.
+    void stoppedRunShowsOneGenerationWhole_data() {
+        QTest::addColumn<bool>("socket");
+        QTest::newRow("shared memory") << false;
+        QTest::newRow("socket") << true;
+    }
+    void stoppedRunShowsOneGenerationWhole() {
+        QFETCH(bool, socket);
+        overSocket = socket;
+        // A random field under 2 2 2, which never repeats, its top-left
+        // corner empty for FindPicture.
+        life::TCellField field;
+        std::uint32_t seed = 2026;
+        life::RandomField(field, seed);
+        for (int c = 1; c <= 7; ++c)
+            for (int r = 1; r <= 16; ++r) field(c, r) = 0;
+        QByteArray text = "2 2 2\r\n";
+        for (int c = 1; c <= life::CellCols; ++c)
+            for (int r = 1; r <= life::CellRows; ++r)
+                if (field(c, r))
+                    text += QByteArray::number(c) + ' ' + QByteArray::number(r) + "\r\n";
+        const QString path = dir.filePath(QStringLiteral("never.tmb"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+        file.close();
+
+        Start({path});
+        if (QTest::currentTestFailed()) return;
+        Key("F2");
+        QTest::qWait(500);
+        Xdotool({"mousemove", QString::number(CellOnScreen(10, 20).x()),
+                 QString::number(CellOnScreen(10, 20).y())});
+        for (const char* button : {"5", "5", "5", "4", "4", "4"}) {
+            Xdotool({"click", button});
+            QTest::qWait(60);
+        }
+        QTest::qWait(800);
+        Key("F4");
+        QTest::qWait(300);
+        const QImage screen = Screen();
+
+        const fieldpicture::LiveCellPainter painter(background);
+        const auto shows = [&](const QImage& picture) {
+            for (int y = 8; y < 5 * ViewRows; ++y)
+                for (int x = 8; x < 18 * ViewCols; ++x)
+                    if (screen.pixel(OnScreen(x, y)) != picture.pixel(x, y)) return false;
+            return true;
+        };
+        int shown = -1;
+        for (int g = 1; g <= 400 && shown < 0; ++g) {
+            life::NextGeneration(field, life::RuleValues{2, 2, 2});
+            if (shows(painter.MakeFieldPicture(field))) shown = g;
+        }
+        QVERIFY2(shown > 2, qPrintable(QString::number(shown)));
         CtrlKey("x");
         ExpectCleanExit();
     }
@@ -629,7 +695,7 @@ class EndToEndTest : public QObject {
         const QStringList game = VisibleWindows();
         Key("Right");  // «Параметры»: its own menu window, once it is open
         QTRY_VERIFY_WITH_TIMEOUT(VisibleWindows().size() == 2 && VisibleWindows() != game, 5000);
-        QTest::qWait(300);  // mapped is not yet listening: a loaded machine lost the letter
+        QTest::qWait(300);   // mapped is not yet listening: a loaded machine lost the letter
         Key("Cyrillic_es");  // «&Скорость»
         QTRY_VERIFY_WITH_TIMEOUT(!VisibleWindowsNamed(QStringLiteral("Скорость")).isEmpty(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(Xdotool({"getwindowfocus", "-f"}),
