@@ -695,9 +695,21 @@ class EndToEndTest : public QObject {
         const QStringList game = VisibleWindows();
         Key("Right");  // «Параметры»: its own menu window, once it is open
         QTRY_VERIFY_WITH_TIMEOUT(VisibleWindows().size() == 2 && VisibleWindows() != game, 5000);
-        QTest::qWait(300);   // mapped is not yet listening: a loaded machine lost the letter
-        Key("Cyrillic_es");  // «&Скорость»
-        QTRY_VERIFY_WITH_TIMEOUT(!VisibleWindowsNamed(QStringLiteral("Скорость")).isEmpty(), 5000);
+        // «&Скорость». A menu window mapped is not yet one listening: a loaded
+        // machine has lost the letter, so it is typed again while the menu waits.
+        for (int tries = 0; tries < 5 && VisibleWindowsNamed(QStringLiteral("Скорость")).isEmpty();
+             ++tries) {
+            QTest::qWait(300);
+            if (VisibleWindowsNamed(QStringLiteral("Скорость")).isEmpty() &&
+                VisibleWindows().size() == 2 && VisibleWindows() != game)
+                Key("Cyrillic_es");
+            QElapsedTimer clock;
+            clock.start();
+            while (VisibleWindowsNamed(QStringLiteral("Скорость")).isEmpty() &&
+                   clock.elapsed() < 2000)
+                QTest::qWait(50);
+        }
+        QVERIFY(!VisibleWindowsNamed(QStringLiteral("Скорость")).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(Xdotool({"getwindowfocus", "-f"}),
                                   VisibleWindowsNamed(QStringLiteral("Скорость")).constFirst(),
                                   5000);
