@@ -31,8 +31,8 @@ class FieldImage : public QWidget {
     void setPicture(QImage picture);
     // Shows `field` as `painter` draws it. After a field shown this way by
     // the same painter, only the tiles whose content changed are painted
-    // again into the picture kept here, and only they are handed to Qt to
-    // paint: a field that did not change costs nothing. Tiles out of view
+    // again into the picture kept here, and only they are handed on to the
+    // screen: a field that did not change costs nothing. Tiles out of view
     // are painted once they come into view, or when the picture is asked for.
     void showField(const life::TCellField& field, const fieldpicture::LiveCellPainter& painter);
     // The whole picture, up to date.
