@@ -254,6 +254,9 @@ bool FieldImage::event(QEvent* event) {
         case QEvent::WindowDeactivate:
             emit mouseGrabLost();
             break;
+        case QEvent::Move:  // as an ancestor's move: see paintStraight
+            straight_.reset();
+            break;
         default:
             break;
     }
