@@ -1,8 +1,7 @@
 #include "SharedMemoryImage.h"
 
+#include <QFile>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 
 bool InSharedMemory(const QImage& image) {
 #ifdef __linux__
@@ -10,26 +9,22 @@ bool InSharedMemory(const QImage& image) {
     const auto first = reinterpret_cast<std::uintptr_t>(image.constBits());
     const auto past = first + static_cast<std::uintptr_t>(image.sizeInBytes());
     // The kernel's own list of this process's mappings: "start-end perms ...",
-    // the fourth letter of perms 's' for shared, 'p' for private.
-    std::FILE* maps = std::fopen("/proc/self/maps", "re");
-    if (!maps) return false;
-    bool shared = false;
-    char line[512];
-    bool atLineStart = true;  // a long path comes in several pieces
-    while (std::fgets(line, sizeof line, maps)) {
-        const bool startsLine = atLineStart;
-        atLineStart = std::strchr(line, '\n') != nullptr;
-        if (!startsLine) continue;
-        unsigned long long start = 0, end = 0;
-        char perms[5] = {};
-        if (std::sscanf(line, "%llx-%llx %4s", &start, &end, perms) != 3) continue;
-        if (first >= start && first < end) {
-            shared = past <= end && perms[3] == 's';
-            break;
-        }
+    // the fourth letter of perms 's' for shared, 'p' for private. Its size
+    // reads as 0, so it is read until a line comes empty, not to its size.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return false;
+    for (QByteArray line = maps.readLine(); !line.isEmpty(); line = maps.readLine()) {
+        const QList<QByteArray> fields = line.split(' ');
+        const QList<QByteArray> range = fields.value(0).split('-');
+        const QByteArray perms = fields.value(1);
+        if (range.size() != 2 || perms.size() != 4) continue;
+        bool ok = false, okEnd = false;
+        const std::uintptr_t start = range.value(0).toULongLong(&ok, 16);
+        const std::uintptr_t end = range.value(1).toULongLong(&okEnd, 16);
+        if (!ok || !okEnd || first < start || first >= end) continue;
+        return past <= end && perms[3] == 's';
     }
-    std::fclose(maps);
-    return shared;
+    return false;
 #else
     (void)image;
     return false;
